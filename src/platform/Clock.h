@@ -1,0 +1,50 @@
+#pragma once
+// Wall time and monotonic time behind one interface, so a test or a dry run can put
+// the whole program on a virtual clock that runs many times real time.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace kelvora::platform {
+
+class Clock {
+ public:
+  using WallTime = std::chrono::system_clock::time_point;
+  using Duration = std::chrono::milliseconds;
+  virtual ~Clock() = default;
+  virtual WallTime Now() const = 0;
+  // Milliseconds since an arbitrary start; never goes backwards.
+  virtual Duration Monotonic() const = 0;
+  // Sleeps for `d` of this clock's time.
+  virtual void SleepFor(Duration d) = 0;
+};
+
+class RealClock final : public Clock {
+ public:
+  WallTime Now() const override;
+  Duration Monotonic() const override;
+  void SleepFor(Duration d) override;
+};
+
+// Time moves only by Advance. SleepFor blocks until Advance has moved the clock past
+// the sleeper's deadline (or Release was called), so a driver thread that paces itself
+// with the clock follows the virtual time exactly.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(WallTime start = WallTime{});
+  WallTime Now() const override;
+  Duration Monotonic() const override;
+  void SleepFor(Duration d) override;
+  void Advance(Duration d);
+  // Wakes every sleeper at once and makes later sleeps return immediately (shutdown).
+  void Release();
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  WallTime start_;
+  Duration elapsed_{0};
+  bool released_ = false;
+};
+
+}  // namespace kelvora::platform
