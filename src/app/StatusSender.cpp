@@ -13,23 +13,22 @@ bool StatusOutputConfigured(const platform::IniFile& ini) {
   return ini.GetInt("StatusCom", "Comm Port", -1) != -1;
 }
 
-StatusPortSettings ReadStatusPortSettings(const platform::IniFile& ini) {
-  StatusPortSettings s;
-  s.commPort = ini.GetInt("StatusCom", "Comm Port", 1);
-  s.line.baudRate = ini.GetInt("StatusCom", "BaudRate", 9600);
-  s.line.byteSize = ini.GetInt("StatusCom", "ByteSize", 8);
-  // Stored as the count of stop bits; the line encoding counts from one stop bit.
-  s.line.stopBitsEncoding = ini.GetInt("StatusCom", "StopBits", 1) - 1;
-  const std::string parity = ini.GetString("StatusCom", "Parity", "n");
-  s.line.parity = parity.empty() ? 'n' : parity[0];
-  s.line.xonXoff = false;
-  s.line.dtr = true;
-  s.line.rts = false;
-  return s;
+platform::PortSettings ReadStatusPortSettings(const platform::IniFile& ini) {
+  return platform::ReadPortSettings(ini, "StatusCom");
 }
 
 std::string ReadStatusTemplate(const platform::IniFile& ini) {
   return ini.GetString("StatusCom", "Status Message", kDefaultStatusTemplate, kStatusTemplateBuffer);
+}
+
+void SendStatusMessage(StatusSender& sender, const platform::IniFile& ini, TagExpander& tags,
+                       std::string& buffer) {
+  ExpandStatusTemplate(ReadStatusTemplate(ini), tags, buffer);
+  sender.Send(buffer);
+}
+
+StatusSender::LineOpener StatusSender::OpenerFor(platform::PortSettings settings) {
+  return [settings = std::move(settings)] { return platform::OpenConfiguredPort(settings); };
 }
 
 StatusSender::StatusSender(LineOpener opener) : opener_(std::move(opener)) {}

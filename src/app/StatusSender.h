@@ -14,28 +14,27 @@
 #include "platform/Event.h"
 #include "platform/IniFile.h"
 #include "platform/SerialPort.h"
+#include "platform/SerialPortSetup.h"
 
 namespace kelvora::app {
 
-// [StatusCom] as the sender reads it.
-struct StatusPortSettings {
-  int commPort = 1;
-  platform::LineSettings line;
-};
 // True when [StatusCom] "Comm Port" is present (read with the default -1 it gives
 // another value): only then does the main frame start the sender.
 bool StatusOutputConfigured(const platform::IniFile& ini);
-StatusPortSettings ReadStatusPortSettings(const platform::IniFile& ini);
+// The sender's port: [StatusCom] with the controller port's set-up.
+platform::PortSettings ReadStatusPortSettings(const platform::IniFile& ini);
 // The template, at most 255 bytes, default "[PARAM:Time]\t[PARAM:StopCode]".
 std::string ReadStatusTemplate(const platform::IniFile& ini);
 
 class StatusSender {
  public:
   // Opens and sets up the port on the sender's thread; null or a closed line means
-  // no port: the thread runs on without output.
+  // no port: the thread runs on without output. OpenerFor gives the real one.
   using LineOpener = std::function<std::unique_ptr<platform::SerialLine>()>;
   static constexpr std::chrono::milliseconds kStartWait{1000};
   static constexpr std::chrono::milliseconds kTextWait{200};
+
+  static LineOpener OpenerFor(platform::PortSettings settings);
 
   explicit StatusSender(LineOpener opener);
   ~StatusSender();
@@ -64,5 +63,10 @@ class StatusSender {
   std::array<char, kStatusBufferSize> buffer_{};
   std::size_t length_ = 0;
 };
+
+// The main frame's SendStatusMessage: reads the template, expands it into `buffer`
+// (reused, so no allocation once it has grown) and hands the text to the sender.
+void SendStatusMessage(StatusSender& sender, const platform::IniFile& ini, TagExpander& tags,
+                       std::string& buffer);
 
 }  // namespace kelvora::app

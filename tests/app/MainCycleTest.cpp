@@ -125,7 +125,9 @@ TEST_F(MainCycleTest, StatusGoesOutAboutOnceASecondOnlyWhenEnabled) {
   EXPECT_GE(sends, 4);
   EXPECT_LE(sends, 5);
   for (std::size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == "status") EXPECT_EQ(log[i - 1].rfind("chamber:", 0), 0u);   // after the run engine
+    if (log[i] == "status") {
+      EXPECT_EQ(log[i - 1].rfind("chamber:", 0), 0u);   // after the run engine
+    }
   }
 }
 
