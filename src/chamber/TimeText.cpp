@@ -47,7 +47,7 @@ std::string FormatDataFileStamp(std::time_t start, bool userLocale) {
   return text;
 }
 
-std::string AutomaticDataFileName(std::time_t start, int fileCounter, const std::string& folder,
+std::string AutomaticDataFilePath(std::time_t start, int fileCounter, const std::string& folder,
                                   bool userLocale) {
   char number[32];
   std::snprintf(number, sizeof number, "%04d.%s", fileCounter, "qcd");

@@ -20,7 +20,7 @@ void FormatTickText(std::time_t when, std::string& out);
 std::string FormatDataFileStamp(std::time_t start, bool userLocale = false);
 
 // The automatic data-file name: stamp + "%04d.qcd", inside `folder` when it is not empty.
-std::string AutomaticDataFileName(std::time_t start, int fileCounter, const std::string& folder,
+std::string AutomaticDataFilePath(std::time_t start, int fileCounter, const std::string& folder,
                                   bool userLocale = false);
 
 }  // namespace kelvora::chamber
