@@ -112,7 +112,7 @@ TEST_F(ProfileEditTest, CopyProfileFromTakesEveryField) {
 }
 
 TEST_F(ProfileEditTest, ConvertUnitsCelsiusToFahrenheitAndBack) {
-  MakeProfile(*doc, 3);
+  MakeProfile(*doc, 4);
   doc->temperature[1] = kOffMarker;
   doc->humidity[2] = kOffMarker;
   doc->temperature[2] = 100.0f;
@@ -121,7 +121,9 @@ TEST_F(ProfileEditTest, ConvertUnitsCelsiusToFahrenheitAndBack) {
   doc->recordCount = 1;
   doc->recordTemp[0][0] = 0.0f;
   doc->recordTemp[0][1] = kOffMarker;
-  const int last = doc->demand.count - 1;
+  int last = 0;   // a sample of the last segment, ramping between real values
+  while (doc->demand.segment[last] != 3) ++last;
+  last += 5;
   const float demandBefore = doc->demand.temperature[last];
   app::UnitFactors celsius = doc->context().units;
   app::UnitFactors fahrenheit = celsius;
