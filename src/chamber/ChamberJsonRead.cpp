@@ -36,10 +36,12 @@ class FieldReader {
                 bool acceptBool = false) {
     if (acceptBool && v.is_boolean()) {
       out = v.get<bool>() ? 1 : 0;
+    } else if (v.is_number_unsigned() &&
+               v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) {
+      Fail(key, "value " + v.dump() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      return false;
     } else if (v.is_number_integer()) {
-      out = v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi)
-                ? hi + 1
-                : v.get<long long>();
+      out = v.get<long long>();
     } else {
       Fail(key, acceptBool ? "expected true, false, 0 or 1" : "expected an integer");
       return false;

@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{R"({"temperature":[1,2]})", "'temperature': expected an array of 1 entries"},
         RefusalCase{R"({"temperature":[5], "kind":[7]})", "'kind[0]': value 7 is outside 0..6"},
         RefusalCase{R"({"pidSet":[-1]})", "'pidSet[0]': value -1 is outside 0..4"},
+        RefusalCase{R"({"loopCount":[18446744073709551615]})",
+                    "'loopCount[0]': value 18446744073709551615 is outside 0..4294967295"},
         RefusalCase{R"({"time":[-1]})", "'time[0]': value -1 is outside the allowed range"},
         RefusalCase{R"({"repeatCount":1001})", "'repeatCount': value 1001 is outside 1..1000"},
         RefusalCase{R"({"tempHighLimit":10000})", "'tempHighLimit': value 10000 is outside the allowed range"},
