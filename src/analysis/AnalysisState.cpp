@@ -32,7 +32,7 @@ std::span<T> Slice(Vector& data, int channel, int length) {
 
 }  // namespace
 
-AnalysisState::AnalysisState() { Configure(AnalysisSettings{}); }
+AnalysisState::AnalysisState() = default;
 
 AnalysisState::~AnalysisState() = default;
 

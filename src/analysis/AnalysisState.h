@@ -32,6 +32,7 @@ struct UnitRatios {
 
 class AnalysisState {
  public:
+  // Empty until the first Configure: planning the transform takes a moment.
   AnalysisState();
   ~AnalysisState();
   AnalysisState(const AnalysisState&) = delete;
