@@ -81,6 +81,26 @@ void BM_AnalysisBlock16x65536(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalysisBlock16x65536)->Unit(benchmark::kMillisecond);
 
+// The spectrum step alone (window, transform, PSD, band RMS, averaging): the part that
+// an outside PSD estimate such as Welch's does too.
+void BM_SpectrumStep16x65536(benchmark::State& state) {
+  kelvora::analysis::AnalysisState analysis;
+  if (!analysis.Configure(BlockSettings())) {
+    state.SkipWithError("out of memory");
+    return;
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    const auto x = Signal(c);
+    std::copy(x.begin(), x.end(), analysis.Samples(c).begin());
+  }
+  for (auto _ : state) {
+    analysis.UpdateSpectrum();
+    benchmark::DoNotOptimize(analysis.Readings(0).rms);
+  }
+  SetRealTime(state);
+}
+BENCHMARK(BM_SpectrumStep16x65536)->Unit(benchmark::kMillisecond);
+
 void BM_FftwTransform16x65536(benchmark::State& state) {
   kelvora::analysis::RealTransform transform(kBlock);
   std::vector<std::vector<float>> signals;

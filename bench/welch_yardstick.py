@@ -50,14 +50,19 @@ def time_welch(x, repeats):
 
 
 def analysis_seconds_per_block(build):
+    """CPU seconds per 16-channel block: (all steps, spectrum step only)."""
     out = subprocess.run([os.path.join(build, "bench", "bench_analysis"),
-                          "--benchmark_filter=BM_AnalysisBlock", "--benchmark_format=json",
+                          "--benchmark_filter=BM_AnalysisBlock|BM_SpectrumStep", "--benchmark_format=json",
                           "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
                          check=True, capture_output=True, text=True).stdout
     runs = json.loads(out)["benchmarks"]
-    median = [r for r in runs if r.get("aggregate_name") == "median"][0]
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[median["time_unit"]]
-    return median["cpu_time"] * scale
+
+    def median(prefix):
+        run = [r for r in runs if r["name"].startswith(prefix) and r.get("aggregate_name") == "median"][0]
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
+        return run["cpu_time"] * scale
+
+    return median("BM_AnalysisBlock"), median("BM_SpectrumStep")
 
 
 def cli_spectra(build, data):
@@ -78,13 +83,16 @@ def main():
     args = parser.parse_args()
 
     data = make_block()
-    ours_per_channel = analysis_seconds_per_block(args.build) / CHANNELS
+    all_steps, spectrum_step = analysis_seconds_per_block(args.build)
+    ours_per_channel = all_steps / CHANNELS
+    spectrum_per_channel = spectrum_step / CHANNELS
     spectra = cli_spectra(args.build, data)
-    print(f"analysis (all steps), CPU per channel: {ours_per_channel * 1e3:.3f} ms "
-          f"(bench_analysis block / {CHANNELS})")
-    print("channel  welch_ms  ratio  max_rel_diff  median_rel_diff")
+    print(f"analysis CPU per channel (bench_analysis block / {CHANNELS}): all steps "
+          f"{ours_per_channel * 1e3:.3f} ms, spectrum step {spectrum_per_channel * 1e3:.3f} ms")
+    print("channel  welch_ms  ratio_all_steps  ratio_spectrum  max_rel_diff  median_rel_diff")
     worst = 0.0
     ratios = []
+    spectrum_ratios = []
     for c in range(CHANNELS):
         seconds = time_welch(data[c], args.repeats)
         _, reference = welch(data[c])
@@ -97,9 +105,14 @@ def main():
         rel = np.abs(ours[lines][mask] - ref[mask]) / ref[mask]
         worst = max(worst, rel.max())
         ratio = seconds / ours_per_channel
+        spectrum_ratio = seconds / spectrum_per_channel
         ratios.append(ratio)
-        print(f"{c + 1:7d}  {seconds * 1e3:8.3f}  {ratio:5.1f}  {rel.max():12.2e}  {np.median(rel):15.2e}")
-    print(f"ratio min {min(ratios):.1f}, median {np.median(ratios):.1f}; worst relative spectrum difference {worst:.2e}")
+        spectrum_ratios.append(spectrum_ratio)
+        print(f"{c + 1:7d}  {seconds * 1e3:8.3f}  {ratio:15.1f}  {spectrum_ratio:14.1f}  "
+              f"{rel.max():12.2e}  {np.median(rel):15.2e}")
+    print(f"welch time / ours: all steps min {min(ratios):.1f} median {np.median(ratios):.1f}; "
+          f"spectrum step min {min(spectrum_ratios):.1f} median {np.median(spectrum_ratios):.1f}; "
+          f"worst relative spectrum difference {worst:.2e}")
     return 0 if worst < 1e-3 else 1
 
 

@@ -32,15 +32,15 @@ void CountHalfCyclePeaks(std::span<const float> block, double rms, double sample
   for (size_t j = 1; j < block.size(); ++j) {
     const float x = block[j];
     const bool isPositive = x > 0.0f;
-    if (isPositive != positive) {
+    if (isPositive != positive) [[unlikely]] {
       histogram[static_cast<size_t>(PeakBin(peak, rms, centre, bins))] += 1.0f;
       if (changes == 0) firstChange = j;
       lastChange = j;
       ++changes;
       positive = isPositive;
       peak = x;
-    } else if (std::fabs(x) > std::fabs(peak)) {
-      peak = x;
+    } else {
+      peak = std::fabs(x) > std::fabs(peak) ? x : peak;
     }
   }
   const double samples =

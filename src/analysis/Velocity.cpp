@@ -15,12 +15,14 @@ void DampedIntegrate(std::span<const float> acceleration, std::span<float> veloc
                      double scale) {
   const size_t n = std::min(acceleration.size(), velocity.size());
   const double omegaSquared = omega * omega;
-  const double damping = 1.4 * omega;
-  // Kept in double: S sums a whole block of velocities.
+  const double keep = 1.0 - 1.4 * omega;
+  // Kept in double: S sums a whole block of velocities. The drive a - omega^2 S is
+  // formed apart from v, so each sample waits on one multiply and one add only.
   double previous = 0.0;
   double sum = 0.0;
   for (size_t j = 0; j < n; ++j) {
-    const double v = previous + acceleration[j] - omegaSquared * sum - damping * previous;
+    const double drive = acceleration[j] - omegaSquared * sum;
+    const double v = previous * keep + drive;
     sum += previous;
     previous = v;
     velocity[j] = static_cast<float>(v * scale);
@@ -35,26 +37,40 @@ void RemoveStraightLine(std::span<float> values) {
     return;
   }
   const double n = static_cast<double>(count);
-  double sum = 0.0;
-  double weighted = 0.0;
-  for (size_t i = 0; i < count; ++i) {
-    sum += values[i];
-    weighted += static_cast<double>(i) * values[i];
+  // Four partial sums in each: the additions overlap instead of waiting on each other.
+  double sum[4] = {0, 0, 0, 0};
+  double weighted[4] = {0, 0, 0, 0};
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (size_t k = 0; k < 4; ++k) {
+      sum[k] += values[i + k];
+      weighted[k] += static_cast<double>(i + k) * values[i + k];
+    }
   }
+  for (; i < count; ++i) {
+    sum[0] += values[i];
+    weighted[0] += static_cast<double>(i) * values[i];
+  }
+  const double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  const double totalWeighted = (weighted[0] + weighted[1]) + (weighted[2] + weighted[3]);
   const double sumIndex = n * (n - 1.0) / 2.0;
   const double sumIndexSquared = n * (n - 1.0) * (2.0 * n - 1.0) / 6.0;
-  const double slope = (n * weighted - sumIndex * sum) / (n * sumIndexSquared - sumIndex * sumIndex);
-  const double intercept = (sum - sumIndex * slope) / n;
-  for (size_t i = 0; i < count; ++i) {
-    values[i] = static_cast<float>(values[i] - (intercept + slope * static_cast<double>(i)));
-  }
+  const double slope = (n * totalWeighted - sumIndex * total) / (n * sumIndexSquared - sumIndex * sumIndex);
+  const double intercept = (total - sumIndex * slope) / n;
+  const auto slopeF = static_cast<float>(slope);
+  const auto interceptF = static_cast<float>(intercept);
+  for (size_t j = 0; j < count; ++j) values[j] -= interceptF + slopeF * static_cast<float>(j);
 }
 
 double RootMeanSquare(std::span<const float> values) {
   if (values.empty()) return 0.0;
-  double sum = 0.0;
-  for (float v : values) sum += static_cast<double>(v) * v;
-  return std::sqrt(sum / static_cast<double>(values.size()));
+  double sum[4] = {0, 0, 0, 0};
+  size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    for (size_t k = 0; k < 4; ++k) sum[k] += static_cast<double>(values[i + k]) * values[i + k];
+  }
+  for (; i < values.size(); ++i) sum[0] += static_cast<double>(values[i]) * values[i];
+  return std::sqrt(((sum[0] + sum[1]) + (sum[2] + sum[3])) / static_cast<double>(values.size()));
 }
 
 }  // namespace kelvora::analysis
