@@ -61,6 +61,24 @@ TEST_F(SpectrumTest, WindowHasEnergyNAndTheBlackmanShape) {
   EXPECT_NEAR(w[100] / w[128], blackman(100) / blackman(128), 1e-5);
 }
 
+// Samples in G with the PSD shown in (m/s2)2/Hz: the PSD is in the density unit, but
+// the reading stays in G (the factors are not each other's square here).
+TEST_F(SpectrumTest, ReadingStaysInTheAccelerationUnitWhateverTheDensityUnit) {
+  AnalysisSettings s = SmallSettings();
+  Configure(s);
+  FillSine(state.Samples(0), 2.0, 20.0);
+  state.UpdateSpectrum(0);
+  const float psdInG = state.Psd(0)[20];
+
+  s.densityScale = 0.01039821155;
+  AnalysisState metric;
+  ASSERT_TRUE(metric.Configure(s));
+  FillSine(metric.Samples(0), 2.0, 20.0);
+  metric.UpdateSpectrum(0);
+  EXPECT_NEAR(metric.Psd(0)[20], psdInG / 0.01039821155, 1e-4 * psdInG / 0.01039821155);
+  EXPECT_NEAR(metric.Readings(0).rms, std::sqrt(2.0), 1e-3);
+}
+
 TEST_F(SpectrumTest, ZeroBlockGivesTheFloorEverywhere) {
   Configure(SmallSettings());
   state.UpdateSpectrum(0);
