@@ -13,19 +13,23 @@ namespace {
 // The frame's menu layout puts the Security entry here; a shorter menu takes it at its end.
 constexpr int kSeparatorPosition = 7;
 
-void AddLevelCommand(QMenu* menu, app::Security& security, int level) {
-  QAction* action = menu->addAction(QString::fromLatin1(app::SecurityLevelName(level)));
-  action->setCheckable(true);
-  action->setData(level);
-  QObject::connect(action, &QAction::triggered, menu, [&security, level] { security.SetLevel(level); });
-}
-
 void RefreshChecks(QMenu* menu, const app::Security& security) {
   for (QAction* action : menu->actions()) {
     if (!action->isCheckable()) continue;
     action->setEnabled(security.IsOn());
     action->setChecked(action->data().toInt() == security.Level());
   }
+}
+
+void AddLevelCommand(QMenu* menu, app::Security& security, int level) {
+  QAction* action = menu->addAction(QString::fromLatin1(app::SecurityLevelName(level)));
+  action->setCheckable(true);
+  action->setData(level);
+  // Triggering toggles the check on its own; the level decides it afterwards.
+  QObject::connect(action, &QAction::triggered, menu, [menu, &security, level] {
+    security.SetLevel(level);
+    RefreshChecks(menu, security);
+  });
 }
 
 }  // namespace
@@ -42,10 +46,9 @@ QMenu* InsertSecurityMenu(QMenuBar* menuBar, app::Security& security, QWidget* d
   QObject::connect(change, &QAction::triggered, menu, [&security, dialogParent] {
     CChangePassword(security, dialogParent).exec();
   });
-  // The level changes through password windows elsewhere too, so the checks follow it
-  // whenever the menu opens, and at once after one of its own commands.
+  // The level also changes through password windows elsewhere, so the checks follow it
+  // whenever the menu opens.
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &security] { RefreshChecks(menu, security); });
-  QObject::connect(menu, &QMenu::triggered, menu, [menu, &security] { RefreshChecks(menu, security); });
   RefreshChecks(menu, security);
 
   QList<QAction*> topLevel;

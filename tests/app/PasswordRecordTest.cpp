@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <string>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/IniFile.h"
 
 namespace kelvora::app {
@@ -103,9 +102,9 @@ TEST(PasswordRecord, ConstantTimeEqualComparesSizeAndEveryByte) {
 
 class StoredPasswordRecord : public ::testing::Test {
  protected:
-  void WriteIni(const std::string& text) { std::ofstream(ini.path(), std::ios::binary) << text; }
+  void WriteIni(const std::string& text) { kelvora::test::WriteBytes(ini.path(), text); }
 
-  kelvora::testing::TempFolder folder;
+  kelvora::test::TempFolder folder;
   platform::IniFile ini{folder.path() / "chamber.ini"};
 };
 

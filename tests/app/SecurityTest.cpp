@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "app/PasswordRecord.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
@@ -33,7 +32,7 @@ struct ScriptedPasswordWindow {
 
 class SecurityTest : public ::testing::Test {
  protected:
-  void WriteIni(const std::string& text) { std::ofstream(iniPath, std::ios::binary) << text; }
+  void WriteIni(const std::string& text) { kelvora::test::WriteBytes(iniPath, text); }
   platform::IniFile Ini() const { return platform::IniFile(iniPath); }
 
   // A new start of the program on the same settings file.
@@ -52,7 +51,7 @@ class SecurityTest : public ::testing::Test {
     prompt.messages.clear();
   }
 
-  kelvora::testing::TempFolder folder;
+  kelvora::test::TempFolder folder;
   std::filesystem::path iniPath = folder.path() / "chamber.ini";
   platform::RecordingPrompt prompt;
   ScriptedPasswordWindow window;

@@ -10,10 +10,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
-#include <fstream>
 #include <functional>
 
-#include "../app/TempFolder.h"
+#include "support/TempFolder.h"
 #include "QtTestApp.h"
 #include "app/Security.h"
 #include "platform/IniFile.h"
@@ -30,7 +29,6 @@ class SecurityWidgets : public ::testing::Test {
  protected:
   SecurityWidgets() { kelvora::testing::TestApplication(); }
 
-  void WriteIni(const std::string& text) { std::ofstream(iniPath, std::ios::binary) << text; }
   platform::IniFile Ini() const { return platform::IniFile(iniPath); }
 
   // Security with one stored Shift Head password "Opal#77".
@@ -55,7 +53,7 @@ class SecurityWidgets : public ::testing::Test {
     field->setText(text);
   }
 
-  kelvora::testing::TempFolder folder;
+  kelvora::test::TempFolder folder;
   std::string iniPath = (folder.path() / "chamber.ini").string();
   platform::RecordingPrompt prompt;
 };
@@ -155,7 +153,7 @@ TEST_F(SecurityWidgets, SecurityMenuOnlyWhenSecurityIsOn) {
   EXPECT_TRUE(items[0]->isChecked());
   EXPECT_FALSE(items[1]->isChecked());
 
-  // Raising through the menu asks; Cancel (no window script) leaves the checks alone.
+  // Raising through the menu asks for the password; the checks follow the level.
   int asked = 0;
   security.SetPasswordEntry([&](const app::PasswordRequest& request) -> std::optional<app::PasswordAnswer> {
     ++asked;
