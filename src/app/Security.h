@@ -64,6 +64,9 @@ class Security {
  public:
   // Decides the start level from `settings` at once.
   Security(platform::IniFile settings, platform::Prompt& prompt, PasswordEntry entry = {});
+  // One level per program: a copy would go its own way.
+  Security(const Security&) = delete;
+  Security& operator=(const Security&) = delete;
 
   void SetPasswordEntry(PasswordEntry entry) { entry_ = std::move(entry); }
   // Called after every change of the level (the status bar repaints its pane).
