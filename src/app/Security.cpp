@@ -1,7 +1,5 @@
 #include "app/Security.h"
 
-#include <array>
-
 #include "app/PasswordRecord.h"
 #include "platform/Log.h"
 #include "platform/Prompt.h"
