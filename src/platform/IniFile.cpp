@@ -99,7 +99,10 @@ bool IsStorable(std::string_view section, std::string_view key,
   auto hasBreak = [](std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
   };
-  if (section.empty() || hasBreak(section) || section.find(']') != std::string_view::npos) return false;
+  if (TrimSpace(section).empty() || TrimSpace(section).size() != section.size() || hasBreak(section) ||
+      section.find(']') != std::string_view::npos) {
+    return false;
+  }
   if (TrimSpace(key).empty() || hasBreak(key) || key.find('=') != std::string_view::npos ||
       TrimSpace(key).front() == '[') {
     return false;
@@ -149,11 +152,12 @@ std::string IniFile::WithValue(std::string_view text, std::string_view section, 
   std::vector<std::string> out(lines.begin(), lines.end());
   if (value) {
     if (where.key) {
-      // Keep the key as it is spelled in the file; only the value changes.
+      // Keep the key as it is spelled in the file (and a byte-order mark before it);
+      // the line itself is rewritten plainly, as the platform does.
       std::string_view meaning = Meaning(lines, *where.key);
-      std::string_view prefix = lines[*where.key].substr(0, lines[*where.key].size() - meaning.size());
+      std::string_view mark = lines[*where.key].substr(0, lines[*where.key].size() - meaning.size());
       std::string name(ParseLine(meaning).name);
-      out[*where.key] = std::string(prefix) + name + "=" + std::string(*value);
+      out[*where.key] = std::string(mark) + name + "=" + std::string(*value);
     } else if (where.section) {
       out.insert(out.begin() + static_cast<long>(where.lastContent) + 1,
                  std::string(key) + "=" + std::string(*value));
