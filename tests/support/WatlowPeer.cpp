@@ -118,17 +118,20 @@ void WatlowPeer::ClearLog() {
   writes_.clear();
 }
 
-void WatlowPeer::InjectFault(Fault fault, int count, std::chrono::milliseconds goodReplyAfter) {
+void WatlowPeer::InjectFault(Fault fault, int count, std::chrono::milliseconds goodReplyAfter,
+                             int onlyRegister) {
   std::lock_guard lock(mutex_);
   fault_ = fault;
   faultCount_ = count;
   goodReplyAfter_ = goodReplyAfter;
+  faultRegister_ = onlyRegister;
 }
 
 void WatlowPeer::Serve() {
   std::string buffer;
   while (!stop_) {
-    std::string bytes = pty_.Read(512, std::chrono::milliseconds(20), std::chrono::milliseconds(2));
+    // Frames are told apart by their function code, so what has arrived is taken at once.
+    std::string bytes = pty_.Read(512, std::chrono::milliseconds(20), std::chrono::milliseconds(0));
     if (bytes.empty()) {
       // A frame cut short stays incomplete: a real controller discards it after the gap.
       buffer.clear();
@@ -179,7 +182,7 @@ void WatlowPeer::Handle(const std::string& text) {
         writes_.push_back({slave, start + i, static_cast<std::int16_t>(Word(frame, 7 + 2 * i))});
       }
     }
-    if (faultCount_ > 0) {
+    if (faultCount_ > 0 && (faultRegister_ < 0 || faultRegister_ == start)) {
       fault = fault_;
       goodReplyAfter = goodReplyAfter_;
       --faultCount_;

@@ -35,6 +35,7 @@ class WatlowPeer {
     int function;
     int start;
     int count;  // registers read or written; 1 for function 6
+    bool operator==(const Request&) const = default;
   };
   struct Write {
     int slave;
@@ -64,10 +65,12 @@ class WatlowPeer {
   std::vector<Write> Writes() const;
   void ClearLog();
 
-  // The next `count` requests get `fault`. With `goodReplyAfter` set, the right reply
-  // follows each broken one after that delay (a late reply behind line noise).
+  // The next `count` requests (only those starting at `onlyRegister` when it is given)
+  // get `fault`. With `goodReplyAfter` set, the right reply follows each broken one
+  // after that delay (a late reply behind line noise).
   void InjectFault(Fault fault, int count = 1,
-                   std::chrono::milliseconds goodReplyAfter = std::chrono::milliseconds(-1));
+                   std::chrono::milliseconds goodReplyAfter = std::chrono::milliseconds(-1),
+                   int onlyRegister = -1);
   // Silent for every request until switched back.
   void SetSilent(bool silent) { silent_ = silent; }
 
@@ -89,6 +92,7 @@ class WatlowPeer {
   std::vector<Write> writes_;
   Fault fault_ = Fault::None;
   int faultCount_ = 0;
+  int faultRegister_ = -1;
   std::chrono::milliseconds goodReplyAfter_{-1};
   std::atomic<bool> silent_{false};
   std::atomic<bool> stop_{false};
