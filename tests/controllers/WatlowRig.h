@@ -1,9 +1,12 @@
 #pragma once
 // A Watlow driver under test, on a pseudo-terminal with the libmodbus F4 peer at the
 // other end, its settings in a scratch chamber.ini and its pacing on an instant clock.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "TestFolder.h"
 #include "controllers/SerialController.h"
@@ -36,5 +39,13 @@ struct WatlowRig {
   InstantClock clock;
   controllers::ControllerContext context;
 };
+
+// The writes to one register (any address), in order.
+inline std::vector<WatlowPeer::Write> WritesTo(const std::vector<WatlowPeer::Write>& writes, int reg) {
+  std::vector<WatlowPeer::Write> out;
+  std::copy_if(writes.begin(), writes.end(), std::back_inserter(out),
+               [&](const WatlowPeer::Write& w) { return w.reg == reg; });
+  return out;
+}
 
 }  // namespace kelvora::test

@@ -43,7 +43,8 @@ constexpr Default kDefaults[] = {
     {108, 225},    // product temperature 22.5
     {111, 1234},   // second loop output 12.34 %
     {300, 230},    // set point 23.0
-    {316, 450},    // second loop set point 45.0
+    {316, 450},    // second loop set point held 45.0
+    {319, 450},    // second loop set point written
     {602, -700}, {603, 1800},   // air loop range -70.0 .. 180.0
     {612, 0},    {613, 1000},   // second loop range 0 .. 100.0
     {622, -700}, {623, 1800},   // product loop range
@@ -194,6 +195,7 @@ void WatlowPeer::Handle(const std::string& text) {
   modbus_set_slave(ctx_, slave);
   if (fault == Fault::None) {
     modbus_reply(ctx_, frame.data(), static_cast<int>(frame.size()), mappings_[slave]);
+    HoldSecondLoopSetPoint(slave);
     return;
   }
   if (fault == Fault::Exception) {
@@ -217,13 +219,17 @@ void WatlowPeer::Handle(const std::string& text) {
     std::this_thread::sleep_for(goodReplyAfter);
     lock.lock();
     modbus_reply(ctx_, frame.data(), static_cast<int>(frame.size()), mappings_[slave]);
-  } else if (function != MODBUS_FC_READ_HOLDING_REGISTERS) {
+  } else if (function == MODBUS_FC_WRITE_SINGLE_REGISTER) {
     // The write itself arrived intact; only its answer is spoilt.
-    modbus_mapping_t* mapping = mappings_[slave];
-    if (function == MODBUS_FC_WRITE_SINGLE_REGISTER) {
-      mapping->tab_registers[Word(frame, 2)] = static_cast<std::uint16_t>(Word(frame, 4));
-    }
+    mappings_[slave]->tab_registers[Word(frame, 2)] = static_cast<std::uint16_t>(Word(frame, 4));
   }
+  HoldSecondLoopSetPoint(slave);
+}
+
+// The F4 takes the second loop's set point at 319 and shows what it holds at 316.
+void WatlowPeer::HoldSecondLoopSetPoint(int slave) {
+  modbus_mapping_t* mapping = mappings_[slave];
+  mapping->tab_registers[316] = mapping->tab_registers[319];
 }
 
 // The reply libmodbus would give, built here so that it can be spoilt on purpose.

@@ -82,6 +82,7 @@ class WatlowPeer {
   void Handle(const std::string& frame);
   std::string RightReply(const std::vector<std::uint8_t>& request);
   void SendRaw(std::string bytes);
+  void HoldSecondLoopSetPoint(int slave);
 
   PtyPair pty_;
   std::string error_;
