@@ -276,10 +276,14 @@ TEST_F(F4P, CascadeBandNeverCrossesItself) {
   const auto check = [&](const char* step) {
     for (const Write& w : rig.peer.Writes()) {
       if (w.reg == 1926) {
-        if (high) EXPECT_LT(w.value, *high) << step;
+        if (high) {
+          EXPECT_LT(w.value, *high) << step;
+        }
         low = w.value;
       } else if (w.reg == 1927) {
-        if (low) EXPECT_GT(w.value, *low) << step;
+        if (low) {
+          EXPECT_GT(w.value, *low) << step;
+        }
         high = w.value;
       }
     }
