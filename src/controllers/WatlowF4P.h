@@ -9,6 +9,8 @@ namespace kelvora::controllers {
 class CWatlowF4P final : public watlow::CWatlowF4Family {
  public:
   explicit CWatlowF4P(const ControllerContext& context);
+  // Its own poll steps must not run once its part is gone.
+  ~CWatlowF4P() override { Stop(); }
 
  private:
   void WriteTemperatureSetPoints(modbus::RtuClient& client, bool forced) override;

@@ -36,6 +36,8 @@ struct Variant {
 
 class CWatlowF4Family : public CSerialController {
  public:
+  // The worker must not poll a half-destroyed driver.
+  ~CWatlowF4Family() override { Stop(); }
   void Poll() override;
   void Configure() override;
   void ReadPid() override;
