@@ -3,7 +3,7 @@
 // as [Communication] "Comm Device", then serves until interrupted. Process values move
 // towards the set points written, so a ramp can be followed.
 //
-//   kelvora-f4-sim [--rate DEGREES_PER_SECOND] [--seconds N]
+//   kelvora-f4-sim [--rate DEGREES_PER_SECOND] [--seconds N] [--show-writes]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -38,7 +38,8 @@ void Step(kelvora::test::WatlowPeer& peer, int slave, double rate, double second
   const int nextAir = toward(air, sp, rate * 10 * seconds);
   peer.Set(slave, 100, static_cast<std::int16_t>(nextAir));
   peer.Set(slave, 108, static_cast<std::int16_t>(toward(product, nextAir, rate * 5 * seconds)));
-  peer.Set(slave, 104, static_cast<std::int16_t>(toward(peer.Get(slave, 104), peer.Get(slave, 316), rate * 10 * seconds)));
+  // Vibration and humidity settle within seconds.
+  peer.Set(slave, 104, static_cast<std::int16_t>(toward(peer.Get(slave, 104), peer.Get(slave, 316), 50 * seconds)));
   const int effort = std::clamp((sp - nextAir) * 100, -10000, 10000);
   peer.Set(slave, 103, static_cast<std::int16_t>(std::max(0, effort)));
   peer.Set(slave, 107, static_cast<std::int16_t>(std::min(0, effort)));
@@ -49,13 +50,16 @@ void Step(kelvora::test::WatlowPeer& peer, int slave, double rate, double second
 int main(int argc, char** argv) {
   double rate = 1.0;
   double seconds = 0;
+  bool showWrites = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc) {
       rate = std::atof(argv[++i]);
     } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--show-writes") == 0) {
+      showWrites = true;
     } else {
-      std::fprintf(stderr, "usage: kelvora-f4-sim [--rate DEGREES_PER_SECOND] [--seconds N]\n");
+      std::fprintf(stderr, "usage: kelvora-f4-sim [--rate DEGREES_PER_SECOND] [--seconds N] [--show-writes]\n");
       return 2;
     }
   }
@@ -72,9 +76,18 @@ int main(int argc, char** argv) {
 
   constexpr auto kTick = std::chrono::milliseconds(100);
   const auto start = std::chrono::steady_clock::now();
+  std::size_t shown = 0;
   while (!interrupted) {
     std::this_thread::sleep_for(kTick);
     for (int slave : {1, 2}) Step(peer, slave, rate, 0.1);
+    if (showWrites) {
+      const auto writes = peer.Writes();
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      for (; shown < writes.size(); ++shown) {
+        std::fprintf(stderr, "%8.1f s  address %d  register %4d := %d\n", t, writes[shown].slave, writes[shown].reg,
+                     writes[shown].value);
+      }
+    }
     if (seconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) break;
   }
   const auto writes = peer.Writes();
