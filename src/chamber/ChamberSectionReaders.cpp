@@ -32,8 +32,6 @@ void CopyLabels(std::array<Label, N>& labels, Bytes data) {
   }
 }
 
-std::string Text(Bytes data) { return std::string(data.begin(), data.end()); }
-
 // Older files store the editor selection as a code of the former editor.
 int ConvertOldEditorSelection(int code) {
   switch (code) {
@@ -138,11 +136,6 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
     if (data) target = file::LoadLe<float>(data->data());
     return data.has_value();
   };
-  auto readText = [&](std::string& target) {
-    const auto data = TakeText(header);
-    if (data) target = Text(*data);
-    return data.has_value();
-  };
   // Per-point arrays: zeroed first (fresh) or read over what is there.
   auto readPoints = [&](auto& array, bool fresh) {
     const auto data = Take(header, n4);
@@ -186,7 +179,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
       return data.has_value();
     }
     case file::kControlLoop: return readInt(doc.controlLoop);
-    case file::kDataFolder: return readText(doc.dataFolder);
+    case file::kDataFolder: return ReadText(header, doc.dataFolder);
     case file::kGraphSettings: {
       const int size = version_ >= 0x20E ? 356 : version_ >= 0x20C ? 324 : 292;
       const auto data = Take(header, size);
@@ -195,9 +188,9 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
       doc.graphSettingsSize = size;
       return true;
     }
-    case file::kProfileText1: return readText(doc.profileText1);
-    case file::kProfileText2: return readText(doc.profileText2);
-    case file::kProfileText3: return readText(doc.profileText3);
+    case file::kProfileText1: return ReadText(header, doc.profileText1);
+    case file::kProfileText2: return ReadText(header, doc.profileText2);
+    case file::kProfileText3: return ReadText(header, doc.profileText3);
     case file::kUnitFactors: {
       app::UnitFactors again;   // already applied by the first pass; checked again here
       return StoreUnitFactors(header, again);
@@ -307,11 +300,6 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
   const std::int32_t tag = header.tag;
   const long long d4 = D_ * 4LL;
   const long long r4 = R_ * 4LL;
-  auto readText = [&](std::string& target) {
-    const auto data = header.length < 0 ? Take(header, 0) : Take(header, header.length);
-    if (data) target = Text(*data);
-    return data.has_value();
-  };
   auto readSamples = [&](float* target, std::size_t capacity, long long expected) {
     const auto data = Take(header, expected);
     if (data) CopyInto(target, capacity, *data);
@@ -320,9 +308,9 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
   auto inRange = [&](std::int32_t base, int count) { return tag >= base && tag < base + count; };
 
   switch (tag) {
-    case file::kProfilePath: return readText(doc.profilePath);
-    case file::kStopText: return readText(doc.stopText);
-    case file::kLastTickText: return readText(doc.lastTickText);
+    case file::kProfilePath: return ReadText(header, doc.profilePath);
+    case file::kStopText: return ReadText(header, doc.stopText);
+    case file::kLastTickText: return ReadText(header, doc.lastTickText);
     case file::kDemandTemperature:
       return readSamples(doc.demand.temperature.data(), kMaxSamples, d4);
     case file::kDemandHumidity: return readSamples(doc.demand.humidity.data(), kMaxSamples, d4);

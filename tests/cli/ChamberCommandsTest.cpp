@@ -100,6 +100,16 @@ TEST_F(ChamberCommandsTest, DumpPrintsTheProfileAndTheLoadMessages) {
   EXPECT_EQ(d["profilePath"], Path("d-Profile.qcp"));
 }
 
+TEST_F(ChamberCommandsTest, DumpShowsValuesInTheUnitsOfTheDataPath) {
+  WriteFiles();
+  test::WriteBytes(folder / "chamber.ini", "[Units]\r\nTemperature=1\r\n");
+  RunResult r = Run("dump " + Quote(Path("p.qcp")));
+  ASSERT_EQ(r.exitCode, 0) << Stderr();
+  const json j = json::parse(r.out);
+  EXPECT_NEAR(j["temperature"][0].get<double>(), 50.0, 1e-3);
+  EXPECT_EQ(j["temperature"][2].dump(), "-299.9") << "off stays off in any unit";
+}
+
 TEST_F(ChamberCommandsTest, DumpOfADamagedFileListsItsMessageAndFails) {
   WriteFiles();
   std::string bytes = test::ReadBytes(Path("p.qcp"));
