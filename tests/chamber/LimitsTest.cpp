@@ -160,9 +160,8 @@ TEST_F(LimitStopTest, ProductAboveHighLimitStopsTheTestAndItsDataFileNamesTheLim
   SetProfile({{0, 20}, {30, 60}});
   doc->tempHighLimit = 30.0f;
   SetTemperature(20.0f);
-  schedule.active = true;
   engine->StartButton();
-  schedule.active = true;
+  schedule.active = true;   // a schedule step; the limit stop ends it
   RunFor(2);
   ASSERT_EQ(engine->runState(), RunState::Running);
   driver.tempPV[0] = 30.5f;   // the product passes its limit; the air is exempt anyway
