@@ -5,6 +5,7 @@
 #include <span>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/Recorder.h"
 #include "chamber/TimeText.h"
 #include "chamber/ChamberFileFormat.h"
 #include "platform/AtomicFile.h"
@@ -167,6 +168,8 @@ std::vector<std::uint8_t> CChamberDoc::BuildProfileFile() {
 }
 
 std::vector<std::uint8_t> CChamberDoc::BuildDataFile() {
+  // Recording fills the positions after the last record only when they are read.
+  FillRecordsForward(*this);
   const int D = std::clamp(demand.count, 0, kMaxSamples);
   const int R = std::clamp(recordCapacity, 0, kMaxSamples);
   const int B = std::clamp(blockLength, 0, kMaxBlockLength);

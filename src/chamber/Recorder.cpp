@@ -52,15 +52,11 @@ void Recorder::AppendRecord() {
   }
   PublishFatigue();
 
-  FillForward(n);
   d.recordCount = n + 1;
   sumsCount_ = d.recordCount;
   sumsLastTime_ = d.recordTime[n];
 
-  if (d.recordCount + 1 >= d.recordCapacity - 1) {
-    SetRecordCapacity(d.recordCapacity + 600);
-    FillForward(d.recordCount);
-  }
+  if (d.recordCount + 1 >= d.recordCapacity - 1) SetRecordCapacity(d.recordCapacity + 600);
 }
 
 void Recorder::AddFatigueTerm(int k) {
@@ -82,23 +78,30 @@ void Recorder::PublishFatigue() {
   for (int c = 0; c < kVibChannels; ++c) doc_.accumulatedFatigue[c] = AtLeastFloor(sums_[c]);
 }
 
-void Recorder::FillForward(int index) { fillFrom_ = index; }
-
-void Recorder::CompleteFillForward() {
+void Recorder::FillForward(int index) {
   CChamberDoc& d = doc_;
-  const int from = fillFrom_;
-  if (from < 0 || from >= kMaxSamples) return;
+  if (index < 0 || index >= kMaxSamples) return;
   const int end = std::clamp(d.recordCapacity, 0, kMaxSamples);
-  auto fill = [&](SampleArray& a) { std::fill(a.data() + from + 1, a.data() + std::max(end, from + 1), a[from]); };
+  auto fill = [&](SampleArray& a) {
+    if (end > index + 1) std::fill(a.data() + index + 1, a.data() + end, a[index]);
+  };
   fill(d.recordTime);
   fill(d.recordVibController);
-  for (int c = 0; c < kTempChannels; ++c) if (d.tempInUse[c]) fill(d.recordTemp[c]);
-  for (int c = 0; c < kHumidityChannels; ++c) if (d.humidityInUse[c]) fill(d.recordHumidity[c]);
+  for (int c = 0; c < kTempChannels; ++c) {
+    if (d.tempInUse[c]) fill(d.recordTemp[c]);
+  }
+  for (int c = 0; c < kHumidityChannels; ++c) {
+    if (d.humidityInUse[c]) fill(d.recordHumidity[c]);
+  }
   for (int c = 0; c < kVibChannels; ++c) {
     if (!d.vibInUse[c]) continue;
     fill(d.recordVibRms[c]);
     fill(d.recordFatigueRate[c]);
   }
+}
+
+void FillRecordsForward(CChamberDoc& doc) {
+  Recorder(doc).FillForward(std::clamp(doc.recordCount - 1, 0, kMaxSamples - 1));
 }
 
 void Recorder::SetRecordCapacity(int n) {

@@ -3,12 +3,12 @@
 // record a second, thinning to every second record when the arrays are full, and the
 // accumulated fatigue. Nothing here allocates: the arrays were made with the document.
 //
-// Two things are kept incrementally, so a tick costs the same after 30 000 records as
-// after 3: the accumulated-fatigue sums (one term per record instead of a sum over all
-// records) and the fill-forward (positions after the last record repeat it, so graphs
-// and files show a flat line there). The fill-forward is completed on demand by
-// CompleteFillForward, which every data-file save and every reader of the positions
-// past recordCount calls first.
+// Two things are kept cheap, so a tick costs the same after 30 000 records as after 3:
+// the accumulated-fatigue sums grow by one term per record instead of being summed over
+// all records, and the positions after the last record (which repeat it, so graphs and
+// files show a flat line there) are filled only when they are read: FillRecordsForward,
+// which the data-file writer calls before it writes, and every other reader of those
+// positions calls first.
 #include <array>
 #include <functional>
 
@@ -17,6 +17,10 @@
 namespace kelvora::chamber {
 
 class CChamberDoc;
+
+// Copies the last record (record 0 when there is none) into every later position up to
+// the record capacity: the time and vibration-controller columns and the channels in use.
+void FillRecordsForward(CChamberDoc& doc);
 
 class Recorder {
  public:
@@ -29,10 +33,9 @@ class Recorder {
   // One record of the document's latest values at elapsedMinutes, unless the last one is
   // less than a second old (from the third record on).
   void AppendRecord();
-  // Marks every position after `index` as a copy of record `index`.
+  // Copies record `index` into every later position.
   void FillForward(int index);
-  // Makes the marked copies real (at most the record capacity times the arrays in use).
-  void CompleteFillForward();
+  void CompleteFillForward() { FillRecordsForward(doc_); }
   // Grows the bookkeeping capacity; above 32767 thins the records to every second one
   // (record 0 stays), saving first when the profile asks for it.
   void SetRecordCapacity(int n);
@@ -47,7 +50,6 @@ class Recorder {
 
   CChamberDoc& doc_;
   SaveBeforeCompression save_;
-  int fillFrom_ = -1;                       // pending fill-forward source, -1 none
   bool sumsValid_ = false;
   int sumsThrough_ = 0;                     // the sums hold the terms k = 1..sumsThrough_
   int sumsCount_ = -1;                      // recordCount the sums were made for

@@ -81,10 +81,7 @@ void RunEngine::AdvanceSegment() { AdvanceToNextSegment(doc_); }
 
 void RunEngine::HoldTimeline(float dtMinutes) { chamber::HoldTimeline(doc_, dtMinutes); }
 
-bool RunEngine::SaveDataFile() {
-  recorder_.CompleteFillForward();
-  return !doc_.SaveDataFile().empty();
-}
+bool RunEngine::SaveDataFile() { return !doc_.SaveDataFile().empty(); }
 
 // A save of the policy: with overwriteEverySave the next save rewrites the same file.
 // The number steps back only after a save that went through: a failed save did not
@@ -166,7 +163,6 @@ bool RunEngine::StartRun(RunCommandType type) {
     doc_.recordCount = std::max(i - 1, 0);
     recorder_.Invalidate();
   }
-  recorder_.FillForward(std::max(doc_.recordCount - 1, 0));
 
   runState_ = RunState::Running;
   lastSegment_ = doc_.demand.segment[std::clamp(doc_.currentSample, 0, kMaxSamples - 1)];
@@ -215,7 +211,6 @@ bool RunEngine::ClearData() {
 
 void RunEngine::ResetData() {
   recorder_.SetRecordCapacity(600);
-  recorder_.FillForward(0);
   doc_.elapsedMinutes = 0.0f;
   doc_.currentSample = 0;
   doc_.recordCount = 0;

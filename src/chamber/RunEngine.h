@@ -28,7 +28,6 @@ struct RunSettings {
   double rateLimitPerMinute = 0.0;         // "Temperature Rate Limit Range Value"
   int vendor = 0;                          // edition; 2 ignores the controller alarm words
   int graphRefreshMs = 1000;               // [Graph Time] "mS Update Time"
-  bool userLocaleFileNames = false;        // month names of automatic data-file names
 };
 
 // Records a stop code and its text on the document (the text of `textId` when it is
@@ -94,8 +93,6 @@ class RunEngine final : public app::TickHandler {
   void HoldTimeline(float dtMinutes);
   // Saves the data file with the automatic name; false when it could not be written.
   bool SaveDataFile();
-  // Makes the positions past the last record real before a reader looks at them.
-  void CompleteFillForward() { recorder_.CompleteFillForward(); }
 
   // --- state, for the control bar, the status line and tests ---
   RunState runState() const { return runState_; }

@@ -133,6 +133,21 @@ TEST_F(RecordingTest, FillForwardRepeatsTheLastRecordOverChannelsInUse) {
   }
 }
 
+// A file written straight from the document (a "save as", not a save of the run engine)
+// must still read back with the records it had: the reader counts records by the times,
+// so stale times past the last record would count as records.
+TEST_F(RecordingTest, AnyDataFileSaveCarriesTheFilledPositions) {
+  Recorder r(*doc);
+  for (int i = 0; i < 40000; ++i) AppendAt(r, 1.5 * i);   // thinned once: stale times remain
+  const int count = doc->recordCount;
+  const std::string path = (folder / "saved-as.qcd").string();
+  ASSERT_EQ(doc->SaveDataFile(path), path);
+  auto back = MakeDoc();
+  ASSERT_TRUE(back->OpenFile(path));
+  EXPECT_EQ(back->recordCount, count);
+  EXPECT_FLOAT_EQ(back->recordTime[count - 1], doc->recordTime[count - 1]);
+}
+
 TEST(DataFileNames, EnglishMonthStampAndFourDigitCounter) {
   std::tm local{};
   local.tm_year = 2026 - 1900;
