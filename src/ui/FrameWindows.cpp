@@ -1,0 +1,10 @@
+#include "ui/FrameWindows.h"
+
+namespace kelvora::ui {
+
+FrameWindows StandardFrameWindows() {
+  FrameWindows windows;
+  return windows;
+}
+
+}  // namespace kelvora::ui
