@@ -26,11 +26,10 @@ void ChamberFileReader::Fail(std::string text, bool topmost) {
 bool ChamberFileReader::ReadHeader() {
   pos_ = 0;
   if (bytes_.size() < static_cast<std::size_t>(file::kHeaderSize)) return false;
-  const std::int32_t magic = file::LoadLe<std::int32_t>(bytes_.data());
+  magic_ = file::LoadLe<std::int32_t>(bytes_.data());
   type_ = file::LoadLe<std::int32_t>(bytes_.data() + 4);
   version_ = file::LoadLe<std::uint16_t>(bytes_.data() + 8);
   pos_ = file::kHeaderSize;
-  (void)magic;
   return true;
 }
 
@@ -74,8 +73,10 @@ std::optional<std::span<const std::uint8_t>> ChamberFileReader::Take(const Secti
   return data;
 }
 
-std::optional<std::span<const std::uint8_t>> ChamberFileReader::TakeText(const SectionHeader& header) {
-  return Take(header, header.length < 0 ? 0 : header.length);
+bool ChamberFileReader::ReadText(const SectionHeader& header, std::string& target) {
+  const auto data = Take(header, header.length < 0 ? 0 : header.length);
+  if (data) target.assign(data->begin(), data->end());
+  return data.has_value();
 }
 
 bool ChamberFileReader::StoreUnitFactors(const SectionHeader& header, app::UnitFactors& units) {
@@ -140,8 +141,7 @@ bool ChamberFileReader::Read(LoadSummary& summary) {
     Fail("Chamber file is corrupt\nMissing magic number");
     return false;
   }
-  const std::int32_t magic = file::LoadLe<std::int32_t>(bytes_.data());
-  if (magic != file::kMagic || (type_ != file::kTypeData && type_ != file::kTypeProfile)) {
+  if (magic_ != file::kMagic || (type_ != file::kTypeData && type_ != file::kTypeProfile)) {
     Fail("Chamber file is corrupt\nInvalid magic number");
     return false;
   }

@@ -34,8 +34,8 @@ class ChamberFileReader {
   // Checks a section of a known length and returns its data, or reports and fails.
   std::optional<std::span<const std::uint8_t>> Take(const SectionHeader& header,
                                                     long long expected);
-  // Checks a section whose length is whatever the header says (texts).
-  std::optional<std::span<const std::uint8_t>> TakeText(const SectionHeader& header);
+  // A text section: its length is whatever the header says.
+  bool ReadText(const SectionHeader& header, std::string& target);
   // Stores one section; false when it was refused (the read ends).
   bool StoreSection(const SectionHeader& header, bool& unknown);
   bool StoreUnitFactors(const SectionHeader& header, app::UnitFactors& units);
@@ -50,6 +50,7 @@ class ChamberFileReader {
   std::span<const std::uint8_t> bytes_;
   std::size_t pos_ = 0;
   int version_ = 0;
+  std::int32_t magic_ = 0;
   std::int32_t type_ = 0;
   bool warnedUnknown_ = false;
   LoadSummary summary_;

@@ -32,8 +32,6 @@ void CopyLabels(std::array<Label, N>& labels, Bytes data) {
   }
 }
 
-std::string Text(Bytes data) { return std::string(data.begin(), data.end()); }
-
 // Older files store the editor selection as a code of the former editor.
 int ConvertOldEditorSelection(int code) {
   switch (code) {
@@ -127,8 +125,7 @@ bool ChamberFileReader::StoreSizes(const SectionHeader& header) {
 
 bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown) {
   CChamberDoc& doc = doc_;
-  const long long n4 = N_ < 0 ? -1 : N_ * 4LL;
-  const long long v4 = V_ < 0 ? -1 : V_ * 4LL;
+  const long long n4 = N_ * 4LL;
   auto readInt = [&](int& target) {
     const auto data = Take(header, 4);
     if (data) target = file::LoadLe<std::int32_t>(data->data());
@@ -137,11 +134,6 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
   auto readFloat = [&](float& target) {
     const auto data = Take(header, 4);
     if (data) target = file::LoadLe<float>(data->data());
-    return data.has_value();
-  };
-  auto readText = [&](std::string& target) {
-    const auto data = TakeText(header);
-    if (data) target = Text(*data);
     return data.has_value();
   };
   // Per-point arrays: zeroed first (fresh) or read over what is there.
@@ -155,7 +147,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
   };
   // Per-channel values: the first `count` entries zeroed, then read.
   auto readChannels = [&](auto& array, int count) {
-    const auto data = Take(header, count < 0 ? -1 : count * 4LL);
+    const auto data = Take(header, count * 4LL);
     if (!data) return false;
     std::fill_n(array.begin(), std::min<std::size_t>(count, array.size()), 0.0f);
     CopyInto(array, *data);
@@ -187,7 +179,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
       return data.has_value();
     }
     case file::kControlLoop: return readInt(doc.controlLoop);
-    case file::kDataFolder: return readText(doc.dataFolder);
+    case file::kDataFolder: return ReadText(header, doc.dataFolder);
     case file::kGraphSettings: {
       const int size = version_ >= 0x20E ? 356 : version_ >= 0x20C ? 324 : 292;
       const auto data = Take(header, size);
@@ -196,9 +188,9 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
       doc.graphSettingsSize = size;
       return true;
     }
-    case file::kProfileText1: return readText(doc.profileText1);
-    case file::kProfileText2: return readText(doc.profileText2);
-    case file::kProfileText3: return readText(doc.profileText3);
+    case file::kProfileText1: return ReadText(header, doc.profileText1);
+    case file::kProfileText2: return ReadText(header, doc.profileText2);
+    case file::kProfileText3: return ReadText(header, doc.profileText3);
     case file::kUnitFactors: {
       app::UnitFactors again;   // already applied by the first pass; checked again here
       return StoreUnitFactors(header, again);
@@ -225,7 +217,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
       return true;
     }
     case file::kVibTestName: {
-      const auto data = Take(header, N_ < 0 ? -1 : N_ * static_cast<long long>(kVibTestNameSize));
+      const auto data = Take(header, N_ * static_cast<long long>(kVibTestNameSize));
       if (!data) return false;
       for (int k = 0; k < N_; ++k) {
         std::memcpy(doc.vibTestName[k].data(), data->data() + k * kVibTestNameSize, kVibTestNameSize);
@@ -256,7 +248,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
     case file::kTempLabels:
     case file::kVibLabels: {
       const int count = header.tag == file::kTempLabels ? T_ : V_;
-      const auto data = Take(header, count < 0 ? -1 : count * static_cast<long long>(kLabelSize));
+      const auto data = Take(header, count * static_cast<long long>(kLabelSize));
       if (!data) return false;
       if (header.tag == file::kTempLabels) CopyLabels(doc.tempLabels, *data);
       else CopyLabels(doc.vibLabels, *data);
@@ -289,9 +281,9 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
     case file::kPromptForDataFile: return readInt(doc.promptForDataFile);
     case file::kControllerKind: return readInt(doc.controllerKind);
     case file::kOldHumidityLabels:
-      return Take(header, H_ < 0 ? -1 : H_ * static_cast<long long>(kLabelSize)).has_value();
+      return Take(header, H_ * static_cast<long long>(kLabelSize)).has_value();
     case file::kOldAuxLabels:
-      return Take(header, A_ < 0 ? -1 : A_ * static_cast<long long>(kLabelSize)).has_value();
+      return Take(header, A_ * static_cast<long long>(kLabelSize)).has_value();
     case file::kOldDeviation: {
       float value = 0.0f;
       if (!readFloat(value)) return false;
@@ -300,20 +292,14 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
     }
     default: break;
   }
-  (void)v4;
   return StoreDataSection(header, unknown);
 }
 
 bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unknown) {
   CChamberDoc& doc = doc_;
   const std::int32_t tag = header.tag;
-  const long long d4 = D_ < 0 ? -1 : D_ * 4LL;
-  const long long r4 = R_ < 0 ? -1 : R_ * 4LL;
-  auto readText = [&](std::string& target) {
-    const auto data = header.length < 0 ? Take(header, 0) : Take(header, header.length);
-    if (data) target = Text(*data);
-    return data.has_value();
-  };
+  const long long d4 = D_ * 4LL;
+  const long long r4 = R_ * 4LL;
   auto readSamples = [&](float* target, std::size_t capacity, long long expected) {
     const auto data = Take(header, expected);
     if (data) CopyInto(target, capacity, *data);
@@ -322,9 +308,9 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
   auto inRange = [&](std::int32_t base, int count) { return tag >= base && tag < base + count; };
 
   switch (tag) {
-    case file::kProfilePath: return readText(doc.profilePath);
-    case file::kStopText: return readText(doc.stopText);
-    case file::kLastTickText: return readText(doc.lastTickText);
+    case file::kProfilePath: return ReadText(header, doc.profilePath);
+    case file::kStopText: return ReadText(header, doc.stopText);
+    case file::kLastTickText: return ReadText(header, doc.lastTickText);
     case file::kDemandTemperature:
       return readSamples(doc.demand.temperature.data(), kMaxSamples, d4);
     case file::kDemandHumidity: return readSamples(doc.demand.humidity.data(), kMaxSamples, d4);
@@ -384,7 +370,7 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
     case file::kHumidityLabels:
     case file::kAuxLabels: {
       const int count = tag == file::kHumidityLabels ? H_ : A_;
-      const auto data = Take(header, count < 0 ? -1 : count * static_cast<long long>(kLabelSize));
+      const auto data = Take(header, count * static_cast<long long>(kLabelSize));
       if (!data) return false;
       if (tag == file::kHumidityLabels) CopyLabels(doc.humidityLabels, *data);
       else CopyLabels(doc.auxLabels, *data);
@@ -400,13 +386,13 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
   }
   if (inRange(file::kVibBlockBase, kVibChannels)) {
     const int k = tag - file::kVibBlockBase;
-    if (!readSamples(doc.vibBlock[k].data(), kMaxBlockLength, B_ < 0 ? -1 : B_ * 4LL)) return false;
+    if (!readSamples(doc.vibBlock[k].data(), kMaxBlockLength, B_ * 4LL)) return false;
     summary_.blockRead[k] = true;
     return true;
   }
   if (inRange(file::kSpectrumBase, kVibChannels)) {
     const int k = tag - file::kSpectrumBase;
-    if (!readSamples(doc.spectrum[k].data(), kMaxSpectrumLength, S_ < 0 ? -1 : S_ * 4LL)) return false;
+    if (!readSamples(doc.spectrum[k].data(), kMaxSpectrumLength, S_ * 4LL)) return false;
     summary_.hadSpectra = true;
     return true;
   }

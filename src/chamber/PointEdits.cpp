@@ -37,7 +37,9 @@ float MeanOrKeep(float kept, float before, float after) {
 }
 
 std::string ClockText(double minutes) {
-  const long long seconds = static_cast<long long>(minutes * 60.0);
+  // Times read from a file can be anything; beyond a century the clock text means nothing.
+  const double raw = minutes * 60.0;
+  const long long seconds = std::isfinite(raw) && raw > 0.0 && raw < 3.2e9 ? static_cast<long long>(raw) : 0;
   char text[32];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (seconds / 3600) % 24,
                 (seconds / 60) % 60, seconds % 60);

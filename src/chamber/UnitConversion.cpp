@@ -60,31 +60,35 @@ void CChamberDoc::ConvertUnits(const app::UnitFactors& oldUnits,
   const Scale hum{rH, 0.0};
   const Scale acc{rA, 0.0};
   const int D = std::clamp(demand.count, 0, kMaxSamples);
+  // Only the used part of the large arrays holds data; the rest is filled before use.
+  const int R = std::clamp(recordCapacity, 0, kMaxSamples);
+  const int B = std::clamp(blockLength, 0, kMaxBlockLength);
+  auto used = [](auto& a, int n) { return std::span(a.data(), static_cast<std::size_t>(n)); };
 
   // Temperatures.
   Apply(lastTemp, temp);
   tempLowLimit = temp.Plain(tempLowLimit);
   tempHighLimit = temp.Plain(tempHighLimit);
   Apply(temperature, temp);
-  for (auto& a : recordTemp) Apply(a.span(), temp);
-  Apply(std::span(demand.temperature.data(), D), temp);
+  for (auto& a : recordTemp) Apply(used(a, R), temp);
+  Apply(used(demand.temperature, D), temp);
   ApplyPlain(deviation, rT);
 
   // Humidities.
   Apply(lastHumidity, hum);
   Apply(humidity, hum);
-  for (auto& a : recordHumidity) Apply(a.span(), hum);
-  Apply(std::span(demand.humidity.data(), D), hum);
+  for (auto& a : recordHumidity) Apply(used(a, R), hum);
+  Apply(used(demand.humidity, D), hum);
 
   // Accelerations.
   Apply(lastVibRms, acc);
   lastVibController = acc(lastVibController);
   Apply(vibration, acc);
-  for (auto& a : recordVibRms) ApplyPlain(a.span(), rA);
-  Apply(std::span(demand.vibration.data(), D), acc);
-  for (auto& a : vibBlock) ApplyPlain(a.span(), rA);
+  for (auto& a : recordVibRms) ApplyPlain(used(a, R), rA);
+  Apply(used(demand.vibration, D), acc);
+  for (auto& a : vibBlock) ApplyPlain(used(a, B), rA);
   // The averaged spectrum follows the acceleration ratio; the next blocks refresh it.
-  for (auto& a : spectrum) ApplyPlain(a.span(), rA);
+  for (auto& a : spectrum) ApplyPlain(used(a, B / 2), rA);
 
   ApplyPlain(lastVelocity, rV);
   ApplyPlain(lastDisplacement, rD);
