@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/config" "$work/data"
 HOME="$work/home" KELVORA_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
-  xvfb-run -a -s "-screen 0 1280x860x24" \
+  xvfb-run -a -s "-screen 0 1860x860x24" \
   "$build/bin/kelvora" --new-instance --no-splash --data-path "$work/data" \
   --time-scale 60 --screenshot "$out" --screenshot-delay 15000
 echo "saved $out"

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -122,7 +123,7 @@ bool CControlApp::InitInstance() {
   context.userSettingsFile = QFile::decodeName(
       (machine_->file().parent_path() / "kelvora-ui.ini").string().c_str());
   context.randomSeed = services_.randomSeed;
-  frame_ = std::make_unique<CMainFrame>(context, StandardFrameWindows());
+  frame_ = std::make_unique<CMainFrame>(context, StandardFrameWindows(context));
   if (qtPrompt_) qtPrompt_->SetParent(frame_.get());
   security_->SetPasswordEntry(MakePasswordEntry(frame_.get()));
   if (instance_) {
@@ -169,7 +170,9 @@ bool CControlApp::InitInstance() {
   if (!saved.empty()) frame_->OpenCommandLineFiles(saved);
   if (!options_.screenshot.isEmpty()) {
     QTimer::singleShot(500, frame_.get(), [this] {
-      frame_->command(Command::NewGraph)->trigger();
+      frame_->command(Command::NewGraph)->trigger();   // temperature
+      frame_->command(Command::NewGraph)->trigger();   // humidity
+      frame_->mdiArea()->tileSubWindows();
       frame_->command(Command::BigDisplay)->trigger();
       frame_->command(Command::RunTest)->trigger();
     });

@@ -22,6 +22,7 @@
 #include "app/Security.h"
 #include "app/StatusSender.h"
 #include "chamber/ChamberDoc.h"
+#include "chamber/LiveTest.h"
 #include "chamber/RunEngine.h"
 #include "controllers/DriverFactory.h"
 #include "platform/MachineStore.h"
@@ -340,8 +341,7 @@ void CMainFrame::SaveBarFlags() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (doc_ && engine_ && engine_->IsRunning()) {
-    ctx_.prompt->Notice("Cannot close application while a test is running\nStop the test first, then exit the program.");
+  if (engine_ && !chamber::MayCloseApplication(*engine_, *ctx_.prompt)) {
     event->ignore();
     return;
   }

@@ -63,8 +63,9 @@ enum class Command {
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
 // its commands are then disabled.
 struct FrameWindows {
-  // A new graph window of the document; the frame puts it into the MDI area.
-  std::function<QWidget*(chamber::CChamberDoc&, QWidget* parent)> newGraph;
+  // A new graph window of the document (kind 700, 701 or 702); the frame puts it into
+  // the MDI area.
+  std::function<QWidget*(chamber::CChamberDoc&, int kind, QWidget* parent)> newGraph;
   // Redraws one graph window made by newGraph.
   std::function<void(QWidget*)> refreshGraph;
   // The configuration sheet on its "Configuration" page; true when it changed the
@@ -172,6 +173,7 @@ class CMainFrame : public QMainWindow {
   void OnDiagnosticCounters();
   void OnParameters();
   void OnNewGraph();
+  void OnNewGraphOfKind(int kind);
   void OnGraphUpdateTime();
   void OnPauseGraphUpdates();
   void OnControlButtons();

@@ -6,12 +6,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScreen>
+#include <algorithm>
 #include <QSettings>
 #include <QStatusBar>
 
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "chamber/StopCodes.h"
 #include "controllers/DriverFactory.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
@@ -84,18 +87,31 @@ void CMainFrame::OnDiagnosticCounters() {
 void CMainFrame::OnParameters() {
   if (!windows_.parameters || !windows_.parameters(this)) return;
   // The controller selection changed: the new driver replaces the old one now.
-  StopOpenTest();
+  if (engine_ && engine_->IsRunning()) {
+    StopOpenTest();
+    chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
+  }
   if (engine_) engine_->SetDriver(nullptr);
   driverHost_->Recreate();
   if (engine_) engine_->SetDriver(driver());
 }
 
 void CMainFrame::OnNewGraph() {
+  // Temperature first, then humidity, then vibration, then round again.
+  constexpr int kKinds[] = {700, 701, 702};
+  OnNewGraphOfKind(kKinds[mdi_->subWindowList().size() % 3]);
+}
+
+void CMainFrame::OnNewGraphOfKind(int kind) {
   if (!doc_ || !windows_.newGraph) return;
-  QWidget* graph = windows_.newGraph(*doc_, nullptr);
+  QWidget* graph = windows_.newGraph(*doc_, kind, nullptr);
   if (!graph) return;
+  if (engine_) engine_->CompleteFillForward();
   QMdiSubWindow* sub = mdi_->addSubWindow(graph);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  const char* titles[] = {"Temperature", "Humidity", "Vibration"};
+  sub->setWindowTitle(QString("%1 - %2").arg(filePaneText(), titles[std::clamp(kind - 700, 0, 2)]));
+  sub->setWindowIcon(windowIcon());
   sub->resize(640, 420);
   sub->show();
   if (windows_.refreshGraph) windows_.refreshGraph(graph);
@@ -193,9 +209,16 @@ void CMainFrame::ToggleBigDisplay() {
         bigDisplay_->setGeometry(r.left, r.top, std::min(r.right - r.left, own.width()), std::min(r.bottom - r.top, own.height()));
       }
     } else {
-      // First time: beside the control bar, at the right of the frame.
+      // First time: right of the main window when the screen has room, else inside its
+      // right edge, so the graphs stay in view as far as possible.
       const QSize own = bigDisplay_->sizeHint();
-      bigDisplay_->move(geometry().right() - own.width() - 16, geometry().top() + 90);
+      const QRect frame = frameGeometry();
+      const QScreen* screen = this->screen();
+      if (screen && frame.right() + own.width() + 8 <= screen->availableGeometry().right()) {
+        bigDisplay_->move(frame.right() + 8, frame.top());
+      } else {
+        bigDisplay_->move(frame.right() - own.width() - 16, frame.top() + 90);
+      }
     }
     bigDisplay_->show();
   }

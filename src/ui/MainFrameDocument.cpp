@@ -17,6 +17,7 @@
 
 #include "app/CommandLine.h"
 #include "chamber/ChamberDoc.h"
+#include "chamber/LiveTest.h"
 #include "chamber/RunEngine.h"
 #include "controllers/SerialController.h"
 #include "platform/Log.h"
@@ -171,9 +172,10 @@ bool CMainFrame::OpenTestFile(const std::string& path, bool quiet) {
   }
   if (testKind_ != kTestKindChamber || !doc_) return SelectTest(kTestKindChamber, path);
   StopOpenTest();
+  // Read into a new document, so a file that cannot be read leaves the open test as
+  // it was instead of half-replaced.
   auto doc = NewDocument();
   if (!doc || !doc->OpenFile(path)) {
-    // The open test stays as it was.
     if (!quiet) {
       ctx_.prompt->Show("Unable to open the specified file.\nPlease try another file name.", "File Message",
                         platform::Buttons::Ok, platform::Icon::Error, true);
@@ -187,19 +189,7 @@ bool CMainFrame::OpenTestFile(const std::string& path, bool quiet) {
   return true;
 }
 
-void CMainFrame::CheckDataFolder() {
-  const std::string& folder = doc_->dataFolder;
-  std::error_code ec;
-  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return;
-  char text[1100];
-  std::snprintf(text, sizeof text, "Data output directory (%s) does not exist!\nShould I create it?", folder.c_str());
-  if (ctx_.prompt->Show(text, "Notice", platform::Buttons::YesNo) != platform::Answer::Yes) return;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) {
-    std::snprintf(text, sizeof text, "Unable to create the directory '%s'", folder.c_str());
-    ctx_.prompt->Show(text, "Error", platform::Buttons::Ok, platform::Icon::Warning);
-  }
-}
+void CMainFrame::CheckDataFolder() { chamber::OfferToCreateDataFolder(doc_->dataFolder, *ctx_.prompt); }
 
 void CMainFrame::OpenDocumentFile(const std::string& path) { OpenTestFile(path, false); }
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "ui/ChamberControlBar.h"
 #include "ui/ControlApp.h"
 #include "ui/MainFrame.h"
+#include "ui/graphs/ChamberGraph.h"
 
 namespace kelvora::ui {
 namespace {
@@ -178,6 +181,31 @@ TEST_F(MainWindow, OpensAProfileRunsAndStopsOnTheSimulatedChamber) {
   const auto placement = app->machine().GetBinary("", "WindowPlacement");
   ASSERT_TRUE(placement.has_value());
   EXPECT_TRUE(app::ParseWindowPlacement(*placement).has_value());
+}
+
+TEST_F(MainWindow, GraphWindowsRedrawOncePerGraphPeriodAndNotWhilePaused) {
+  Ini().WriteString("Graph Time", "mS Update Time", "1000");
+  Start();
+  frame->command(Command::NewGraph)->trigger();
+  frame->command(Command::NewGraph)->trigger();
+  ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 2);
+  auto* temperature = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[0]->widget());
+  auto* humidity = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[1]->widget());
+  ASSERT_NE(temperature, nullptr);
+  ASSERT_NE(humidity, nullptr);
+  EXPECT_EQ(temperature->settings().kind, kTemperatureGraph);
+  EXPECT_EQ(humidity->settings().kind, kHumidityGraph);
+
+  frame->command(Command::RunTest)->trigger();
+  Ticks(1);    // the first tick of the cycle counts 1 ms
+  const int before = temperature->redrawCount();
+  Ticks(30);   // 3 s of ticks: three redraws, not thirty
+  EXPECT_EQ(temperature->redrawCount() - before, 3);
+  frame->command(Command::PauseGraphUpdates)->trigger();
+  const int paused = temperature->redrawCount();
+  Ticks(30);
+  EXPECT_EQ(temperature->redrawCount(), paused);
+  frame->command(Command::StopTest)->trigger();
 }
 
 TEST_F(MainWindow, ADiagnosticCountersMessageShowsTheControllerErrors) {
