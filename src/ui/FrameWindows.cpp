@@ -4,7 +4,14 @@
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
+#include "chamber/ChamberDoc.h"
+#include "chamber/ManualEdit.h"
+#include "chamber/RunEngine.h"
+#include "controllers/SerialController.h"
+#include "platform/IniFile.h"
 #include "platform/SerialPort.h"
+#include "platform/Text.h"
+#include "ui/dialogs/CChamberEdit.h"
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/graphs/ChamberGraph.h"
@@ -33,6 +40,52 @@ bool ShowParameters(const FrameContext& context, QWidget* parent) {
   return sheet.exec() == QDialog::Accepted && recreate;
 }
 
+// The dialog's answers go to the chamber core's manual edit.
+class ManualEditOnEngine final : public ManualEditCore {
+ public:
+  explicit ManualEditOnEngine(chamber::RunEngine& engine) : engine_(engine) {}
+  float DewPoint(float t, float rh) const override { return chamber::DewPoint(t, rh); }
+  void Apply(const ManualEditAnswers& answers) override {
+    chamber::ManualEditRequest request;
+    request.changed = answers.changed;
+    request.targets = answers.setPoints;
+    request.rates = answers.rates;
+    request.events = answers.events;
+    chamber::ApplyManualEdit(engine_.doc(),
+                             {engine_.currentTempSP(), engine_.currentHumiditySP(), engine_.currentVibrationSP()},
+                             request);
+  }
+
+ private:
+  chamber::RunEngine& engine_;
+};
+
+void ShowManualEdit(const FrameContext& context, chamber::RunEngine& engine,
+                    controllers::CSerialController* driver, QWidget* parent) {
+  const std::string iniPath = context.folders.data + "chamber.ini";
+  const platform::IniFile ini(iniPath);
+  const chamber::CChamberDoc& doc = engine.doc();
+  ManualEditState state;
+  const float setPoints[] = {engine.currentTempSP(), engine.currentHumiditySP(), engine.currentVibrationSP()};
+  for (int q = 0; q < 3; ++q) {
+    state.setPoints[q] = chamber::IsOff(setPoints[q]) ? std::string("OFF") : platform::FormatC("%.1f", setPoints[q]);
+  }
+  state.rates = {ini.GetReal("Manual Edit", "TemperatureRate", "0"), ini.GetReal("Manual Edit", "HumidityRate", "0"),
+                 ini.GetReal("Manual Edit", "VibrationRate", "0")};
+  state.rateLimits = {context.settings.temperatureRateLimit, context.settings.humidityRateLimit,
+                      context.settings.vibrationRateLimit};
+  state.events = engine.currentEvents();
+  state.eventCount = driver ? driver->eventCount.load() : doc.eventCount;
+  for (std::size_t e = 0; e < state.eventLabels.size(); ++e) state.eventLabels[e] = chamber::FixedText(doc.auxLabels[e]);
+  state.hasHumidity = driver ? driver->hasHumidity.load() != 0 : doc.hasHumidity != 0;
+  state.hasVibration = driver ? driver->hasVibration.load() != 0 : doc.hasVibration != 0;
+  state.dewMode = context.settings.dewOverride;
+  state.dewOffset = context.settings.dewOffset;
+  ManualEditOnEngine core(engine);
+  CChamberEdit dialog(state, iniPath, *context.prompt, core, parent);
+  dialog.exec();
+}
+
 }  // namespace
 
 FrameWindows StandardFrameWindows(const FrameContext& context) {
@@ -50,6 +103,9 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) graph->Redraw();
   };
   windows.parameters = [context](QWidget* parent) { return ShowParameters(context, parent); };
+  windows.manualEdit = [context](chamber::RunEngine& engine, controllers::CSerialController* driver, QWidget* parent) {
+    ShowManualEdit(context, engine, driver, parent);
+  };
   platform::Prompt* prompt = context.prompt;
   windows.startOffset = [prompt](std::int64_t lastRunSeconds, QWidget* parent) {
     return CChamberStartOffset::Ask(lastRunSeconds, *prompt, parent);
