@@ -261,6 +261,52 @@ TEST_F(MainWindow, TheBigDisplayKeepsItsTilesAcrossCloseAndReopen) {
   EXPECT_TRUE(frame->bigDisplay()->labelText(3).contains("Temp. SetPoint"));
 }
 
+TEST_F(MainWindow, AChamberProfileOnTheCommandLineBecomesTheLastChamberTest) {
+  fs::create_directories(temp / "profiles");
+  {
+    // A profile written by a first start, then named on the command line of the next.
+    Start();
+    ASSERT_TRUE(frame->document()->SaveProfileFile((temp / "profiles/Cold.qcp").string()));
+    ASSERT_TRUE(frame->close());
+    clock.Release();
+    app.reset();
+  }
+  Ini().WriteString("System Startup", "Last Chamber Test", DataFolder() + "Profiles/Default.qcp");
+  Start((temp / "profiles/Cold.qcp").string());
+  EXPECT_EQ(frame->filePaneText(), "Cold");
+  EXPECT_EQ(Ini().GetString("System Startup", "Last Chamber Test", ""), (temp / "profiles/Cold.qcp").string());
+}
+
+TEST_F(MainWindow, AnotherProfileKindOnTheCommandLineIsIgnoredWithANotice) {
+  Start("/somewhere/test.qsp");
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Invalid command line parameter was ignored");
+  EXPECT_EQ(prompt.messages[0].caption, "Notice");
+  EXPECT_EQ(frame->filePaneText(), "Default");
+}
+
+TEST_F(MainWindow, PrintModeOpensTheFileAndEnds) {
+  StartOptions options;
+  options.dataPath = DataFolder();
+  options.singleInstance = false;
+  {
+    Start();
+    ASSERT_TRUE(frame->document()->SaveProfileFile((temp / "Print.qcp").string()));
+    ASSERT_TRUE(frame->close());
+  }
+  options.commandLine = "/print " + (temp / "Print.qcp").string();
+  CControlApp print(options, AppServices{&prompt, &clock, 1});
+  EXPECT_FALSE(print.InitInstance());   // the program ends ...
+  EXPECT_EQ(print.exitCode(), 0);       // ... cleanly
+  EXPECT_EQ(print.mainFrame(), nullptr);
+
+  options.commandLine = "/report " + (temp / "Other.qsp").string();
+  CControlApp wrongKind(options, AppServices{&prompt, &clock, 1});
+  EXPECT_FALSE(wrongKind.InitInstance());
+  EXPECT_NE(wrongKind.exitCode(), 0);
+  EXPECT_EQ(prompt.messages.back().text, "Unrecognized file type.  Aborting...");
+}
+
 TEST(BigDisplaySettingsStore, ValuesOutOfRangeBecomeZero) {
   test::TempFolder temp;
   platform::MachineStore store(temp / "machine.reg");
