@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/IniFile.h"
+#include "platform/Prompt.h"
 #include "platform/Text.h"
 
 namespace kelvora::app {
@@ -46,6 +48,24 @@ StartupCommandLine ClassifyStartupCommandLine(std::string_view commandLine) {
                                              : StartupCommandLine::InvalidProfile;
   }
   return StartupCommandLine::OpenAfterStartup;
+}
+
+std::string ApplyStartupCommandLine(std::string_view commandLine, const platform::IniFile& ini,
+                                    platform::Prompt& prompt) {
+  switch (ClassifyStartupCommandLine(commandLine)) {
+    case StartupCommandLine::None:
+      return {};
+    case StartupCommandLine::LastChamberTest:
+      ini.WriteString("System Startup", "Last Chamber Test", commandLine);
+      return {};
+    case StartupCommandLine::InvalidProfile:
+      prompt.Show("Invalid command line parameter was ignored", "Notice", platform::Buttons::Ok,
+                  platform::Icon::None, true);
+      return {};
+    case StartupCommandLine::OpenAfterStartup:
+      break;
+  }
+  return std::string(commandLine);
 }
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {

@@ -6,6 +6,11 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvora::platform {
+class IniFile;
+class Prompt;
+}  // namespace kelvora::platform
+
 namespace kelvora::app {
 
 inline constexpr std::size_t kMaxCommandLineName = 255;
@@ -30,6 +35,12 @@ enum class StartupCommandLine {
   InvalidProfile,     // another profile kind: "Invalid command line parameter was ignored"
 };
 StartupCommandLine ClassifyStartupCommandLine(std::string_view commandLine);
+// Start-up's handling of the interactive command line: a ".qcp" is written as
+// [System Startup] "Last Chamber Test" (the chamber test then opens it); another profile
+// kind is refused with a notice. Returns the text to split and open once the main timer
+// runs (empty when there is none).
+std::string ApplyStartupCommandLine(std::string_view commandLine, const platform::IniFile& ini,
+                                    platform::Prompt& prompt);
 
 // Splits a command line into file names: white space and double quotes are skipped; a
 // name that follows a double quote runs to the next double quote or the end, any other

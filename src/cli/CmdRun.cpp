@@ -127,6 +127,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   const platform::IniFile ini = app::ChamberIni(folders);
 
   platform::LockstepClock clock(std::chrono::system_clock::now());
+  clock.SetObservationRelativeSleeps(true);
   platform::QueueDispatcher queue;
   platform::LockstepDispatcher dispatcher(queue, clock);
 
@@ -154,6 +155,11 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
     }
   }
   clock.WaitSettled();
+  // The simulated chamber ends a poll one pacing period after it began; between those
+  // instants the clock moves on without waiting for it.
+  const auto pollPeriod = std::chrono::duration_cast<platform::Clock::Duration>(controllers::CSimulated::kPollPacing);
+  std::optional<platform::Clock::Duration> pollEnds;
+  if (lockstep) pollEnds = clock.Monotonic() + pollPeriod;
 
   chamber::ChamberDocContext docContext;
   docContext.prompt = context.prompt;
@@ -224,12 +230,17 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   const auto realStart = std::chrono::steady_clock::now();
   const double realPerTickNs = 1e8 / options->speed;
   for (long tick = 1;; ++tick) {
-    if (!clock.Advance(app::MainCycle::kPeriod)) {
+    const auto next = clock.Monotonic() + app::MainCycle::kPeriod;
+    if (pollEnds && next < *pollEnds) {
+      clock.AdvanceWithoutWaiting(app::MainCycle::kPeriod);
+    } else if (!clock.Advance(app::MainCycle::kPeriod)) {
       std::fprintf(stderr, "kelvora-cli run: the controller did not keep pace with the clock\n");
     }
     cycle.Tick();
-    queue.Drain();
-    if (lockstep) clock.WaitSettled();
+    if (queue.Drain() > 0 && lockstep) {
+      clock.WaitSettled();   // the next poll has begun and sleeps out its period
+      pollEnds = clock.Monotonic() + pollPeriod;
+    }
 
     const bool running = engine.runState() == chamber::RunState::Running;
     const long minute = static_cast<long>(doc->elapsedMinutes);
@@ -251,9 +262,10 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
       exitCode = kExitUntilReached;
       break;
     }
-    if (realPerTickNs >= 1000.0) {
-      std::this_thread::sleep_until(realStart + std::chrono::nanoseconds(static_cast<long long>(realPerTickNs * tick)));
-    }
+    // Sleep only when ahead by a millisecond or more: a shorter sleep costs more than
+    // it waits (timer slack), which would cap the speed far below what was asked.
+    const auto due = realStart + std::chrono::nanoseconds(static_cast<long long>(realPerTickNs * tick));
+    if (due - std::chrono::steady_clock::now() >= 1ms) std::this_thread::sleep_until(due);
   }
   PrintProgress(engine, *doc);
   if (exitCode != kExitEndOfTest) std::fprintf(stderr, "%s\n", FromCp1252(doc->stopText).c_str());

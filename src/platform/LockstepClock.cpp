@@ -13,13 +13,38 @@ Clock::WallTime LockstepClock::Now() const {
 
 Clock::Duration LockstepClock::Monotonic() const {
   std::lock_guard lock(mutex_);
+  if (observationRelative_) {
+    const auto self = std::this_thread::get_id();
+    auto it = std::find_if(observed_.begin(), observed_.end(), [&](const auto& e) { return e.first == self; });
+    if (it == observed_.end()) {
+      observed_.emplace_back(self, elapsed_);
+    } else {
+      it->second = elapsed_;
+    }
+  }
   return elapsed_;
+}
+
+void LockstepClock::SetObservationRelativeSleeps(bool on) {
+  std::lock_guard lock(mutex_);
+  observationRelative_ = on;
+  observed_.clear();
 }
 
 void LockstepClock::SleepFor(Duration d) {
   std::unique_lock lock(mutex_);
   if (d.count() <= 0 || released_) return;
-  const Duration deadline = elapsed_ + d;
+  Duration base = elapsed_;
+  if (observationRelative_) {
+    const auto self = std::this_thread::get_id();
+    auto it = std::find_if(observed_.begin(), observed_.end(), [&](const auto& e) { return e.first == self; });
+    if (it != observed_.end()) {
+      base = it->second;
+      observed_.erase(it);
+    }
+  }
+  const Duration deadline = base + d;
+  if (deadline <= elapsed_) return;
   deadlines_.push_back(deadline);
   changed_.notify_all();   // the advancing side may be waiting for this sleep
   changed_.wait(lock, [&] { return released_ || elapsed_ >= deadline; });
@@ -48,6 +73,14 @@ bool LockstepClock::Advance(Duration d, std::chrono::milliseconds settleTimeout)
   }
   changed_.notify_all();
   return WaitSettled(settleTimeout);
+}
+
+void LockstepClock::AdvanceWithoutWaiting(Duration d) {
+  {
+    std::lock_guard lock(mutex_);
+    if (d.count() > 0) elapsed_ += d;
+  }
+  changed_.notify_all();
 }
 
 void LockstepClock::MarkBusy() {

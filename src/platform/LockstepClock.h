@@ -8,9 +8,18 @@
 // is done and it will next wait on an event rather than on the clock. WaitSettled
 // returns once every busy participant sleeps on the clock with a deadline still ahead.
 // Advance moves the time and then waits until the threads it woke have settled again.
+//
+// With observation-relative sleeps on, a sleep is measured from the time the sleeping
+// thread last read with Monotonic (when it read it since its last sleep), not from the
+// time the clock shows when the sleep begins. A thread that paces itself by reading the
+// time and then sleeping the rest of a period thus computes the same deadlines however
+// far the advancing thread has moved on meanwhile, and the advancing thread need wait
+// for it only where its period ends (AdvanceWithoutWaiting for the ticks between).
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -30,6 +39,8 @@ class LockstepClock final : public Clock {
   // Moves the time on, then waits (up to the real-time limit) until the participants
   // it woke have settled. Returns false when they did not settle in time.
   bool Advance(Duration d, std::chrono::milliseconds settleTimeout = kSettleTimeout);
+  void AdvanceWithoutWaiting(Duration d);
+  void SetObservationRelativeSleeps(bool on);
   void MarkBusy();
   void MarkIdle();
   bool WaitSettled(std::chrono::milliseconds timeout = kSettleTimeout);
@@ -46,6 +57,8 @@ class LockstepClock final : public Clock {
   int busy_ = 0;
   std::vector<Duration> deadlines_;   // one per thread sleeping on the clock
   bool released_ = false;
+  bool observationRelative_ = false;
+  mutable std::vector<std::pair<std::thread::id, Duration>> observed_;
 };
 
 // Posts to a queue and tells the clock that the posting participant is idle: a driver's

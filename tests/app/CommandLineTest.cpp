@@ -76,3 +76,32 @@ TEST(CommandLine, HandOverAndDroppedFiles) {
 
 }  // namespace
 }  // namespace kelvora::app
+
+#include "platform/IniFile.h"
+#include "platform/Prompt.h"
+#include "support/TempFolder.h"
+
+namespace kelvora::app {
+namespace {
+
+TEST(CommandLine, StartupWritesLastChamberTestOrRefusesOtherProfiles) {
+  test::TempFolder folder;
+  platform::IniFile ini(folder / "chamber.ini");
+  platform::RecordingPrompt prompt;
+  EXPECT_EQ(ApplyStartupCommandLine("/p/My Test.qcp", ini, prompt), "");
+  EXPECT_EQ(ini.GetString("System Startup", "Last Chamber Test", ""), "/p/My Test.qcp");
+  EXPECT_TRUE(prompt.messages.empty());
+
+  EXPECT_EQ(ApplyStartupCommandLine("/p/vib.qsp", ini, prompt), "");
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Invalid command line parameter was ignored");
+  EXPECT_EQ(prompt.messages[0].caption, "Notice");
+  EXPECT_TRUE(prompt.messages[0].topmost);
+  EXPECT_EQ(ini.GetString("System Startup", "Last Chamber Test", ""), "/p/My Test.qcp");
+
+  EXPECT_EQ(ApplyStartupCommandLine("plan.qtl data.qcd", ini, prompt), "plan.qtl data.qcd");
+  EXPECT_EQ(ApplyStartupCommandLine("", ini, prompt), "");
+}
+
+}  // namespace
+}  // namespace kelvora::app
