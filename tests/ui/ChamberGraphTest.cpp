@@ -50,7 +50,7 @@ TEST_F(ChamberGraphTest, TemperatureGraphShowsSetPointAndChannelsInUse) {
   // X covers the test's 60 minutes with a rounded tenth; Y encloses -20..~99.
   const ChartAxisSetup x = chart.Axis(ChartAxis::X);
   EXPECT_DOUBLE_EQ(x.minimum, 0.0);
-  EXPECT_NEAR(x.maximum, 60.0, 0.02);
+  EXPECT_DOUBLE_EQ(x.maximum, 60.0);
   EXPECT_DOUBLE_EQ(x.majorStep, 10.0);
   const ChartAxisSetup y = chart.Axis(ChartAxis::Y);
   EXPECT_LE(y.minimum, -20.0);
