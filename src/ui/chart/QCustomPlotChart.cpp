@@ -115,7 +115,8 @@ void QCustomPlotChart::ClearSeries() { plot_->clearGraphs(); }
 int QCustomPlotChart::AddSeries(const QString& name, const QColor& color) {
   QCPGraph* graph = plot_->addGraph();
   graph->setName(name);
-  graph->setPen(QPen(color, 1.5));
+  // One pixel wide: wider antialiased lines cost seven times as much to draw.
+  graph->setPen(QPen(color, 1.0));
   graph->setAdaptiveSampling(true);
   return plot_->graphCount() - 1;
 }
