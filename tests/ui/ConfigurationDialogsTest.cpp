@@ -130,6 +130,18 @@ TEST_F(DialogTest, OnlyTheLineSettingsChangedKeepsTheDriver) {
   EXPECT_FALSE(Key("Communication", "Comm Port"));   // port untouched
 }
 
+TEST_F(DialogTest, CascadeChangeIsWrittenAndAsksForANewDriver) {
+  Ini().WriteInt("Communication", "Controller Type", 2);
+  auto page = Page();
+  auto* cascade = Child<QComboBox>(*page, "cascade");
+  EXPECT_EQ(cascade->currentIndex(), 0);   // absent: shown as 0
+  cascade->setCurrentIndex(1);
+  ASSERT_TRUE(page->Apply());
+  EXPECT_EQ(recreated, std::vector<bool>{true});
+  EXPECT_EQ(Key("Communication", "UseDeviationCascade"), "1");
+  EXPECT_EQ(Key("Communication", "Controller Type"), "2");   // unchanged
+}
+
 TEST_F(DialogTest, TypedDevicePathIsStoredAndNonsenseRefused) {
   auto page = Page();
   auto* port = Child<QComboBox>(*page, "commPort");
