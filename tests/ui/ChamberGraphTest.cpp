@@ -120,12 +120,15 @@ TEST_F(ChamberGraphTest, PauseHoldsRedrawsAndResumeCatchesUp) {
   updates.Add(&graph);
   updates.SetPaused(true);
   for (int i = 0; i < 5; ++i) updates.DataChanged();
+  updates.PacedRefresh();
   kelvora::testing::RunEventsFor(120);   // six periods
   EXPECT_EQ(graph.redrawCount(), 0);
   EXPECT_TRUE(updates.pending());
   updates.SetPaused(false);
   ASSERT_TRUE(kelvora::testing::RunEventsUntil([&] { return graph.redrawCount() == 1; }));
   EXPECT_FALSE(updates.pending());
+  updates.PacedRefresh();   // not paused: at once
+  EXPECT_EQ(graph.redrawCount(), 2);
 }
 
 TEST_F(ChamberGraphTest, AClosedWindowLeavesTheUpdates) {
