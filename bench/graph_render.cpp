@@ -42,6 +42,16 @@ void BM_RedrawFullRecordSet(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawFullRecordSet)->Unit(benchmark::kMillisecond);
 
+// The part before drawing: reading the document, thinning, handing the series over.
+void BM_FillFromDocument(benchmark::State& state) {
+  App();
+  auto doc = testing::SyntheticChamber(chamber::kMaxSamples, 16);
+  ui::CChamberGraph graph(*doc, ui::GraphEnvironment{}, ui::GraphSettings{});
+  graph.resize(kPicture);
+  for (auto _ : state) graph.Redraw();   // queues the repaint; the loop never paints
+}
+BENCHMARK(BM_FillFromDocument)->Unit(benchmark::kMillisecond);
+
 // For comparison: every point handed to the plot, relying on its own sampling only.
 void BM_RedrawUnthinned(benchmark::State& state) {
   App();

@@ -50,7 +50,7 @@ TEST_F(ChamberGraphTest, TemperatureGraphShowsSetPointAndChannelsInUse) {
   // X covers the test's 60 minutes with a rounded tenth; Y encloses -20..~99.
   const ChartAxisSetup x = chart.Axis(ChartAxis::X);
   EXPECT_DOUBLE_EQ(x.minimum, 0.0);
-  EXPECT_NEAR(x.maximum, 60.0, 0.02);
+  EXPECT_DOUBLE_EQ(x.maximum, 60.0);
   EXPECT_DOUBLE_EQ(x.majorStep, 10.0);
   const ChartAxisSetup y = chart.Axis(ChartAxis::Y);
   EXPECT_LE(y.minimum, -20.0);
@@ -120,12 +120,15 @@ TEST_F(ChamberGraphTest, PauseHoldsRedrawsAndResumeCatchesUp) {
   updates.Add(&graph);
   updates.SetPaused(true);
   for (int i = 0; i < 5; ++i) updates.DataChanged();
+  updates.PacedRefresh();
   kelvora::testing::RunEventsFor(120);   // six periods
   EXPECT_EQ(graph.redrawCount(), 0);
   EXPECT_TRUE(updates.pending());
   updates.SetPaused(false);
   ASSERT_TRUE(kelvora::testing::RunEventsUntil([&] { return graph.redrawCount() == 1; }));
   EXPECT_FALSE(updates.pending());
+  updates.PacedRefresh();   // not paused: at once
+  EXPECT_EQ(graph.redrawCount(), 2);
 }
 
 TEST_F(ChamberGraphTest, AClosedWindowLeavesTheUpdates) {
@@ -140,24 +143,29 @@ TEST_F(ChamberGraphTest, AClosedWindowLeavesTheUpdates) {
   updates.RedrawNow();   // must not touch the deleted window
 }
 
-TEST_F(ChamberGraphTest, RendersToAnImage) {
+TEST_F(ChamberGraphTest, RendersEachKindToAnImage) {
   auto big = kelvora::testing::SyntheticChamber(chamber::kMaxSamples, 16);
-  GraphSettings s = Kind(kTemperatureGraph);
-  s.abort = true;
   big->tempHighLimit = 90.0f;
-  CChamberGraph graph(*big, env, s);
-  const QImage image = graph.RenderImage(QSize(1000, 600));
-  ASSERT_EQ(image.size(), QSize(1000, 600));
-  // Something other than the background was drawn in the plot.
-  int coloured = 0;
-  for (int y = 100; y < 500; y += 3) {
-    for (int x = 100; x < 900; x += 3) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.saturation() > 80) ++coloured;
+  big->humidityHighLimit = 85.0f;
+  for (int kind : {kTemperatureGraph, kHumidityGraph, kVibrationGraph}) {
+    GraphSettings s = Kind(kind);
+    s.abort = true;
+    CChamberGraph graph(*big, env, s);
+    const QImage image = graph.RenderImage(QSize(1000, 600));
+    ASSERT_EQ(image.size(), QSize(1000, 600));
+    // Traces were drawn: coloured pixels inside the plot.
+    int coloured = 0;
+    for (int y = 100; y < 500; y += 3) {
+      for (int x = 100; x < 700; x += 3) {
+        if (image.pixelColor(x, y).saturation() > 80) ++coloured;
+      }
+    }
+    EXPECT_GT(coloured, 200) << kind;
+    // KELVORA_GRAPH_PNG_DIR=/some/folder keeps the pictures for a look.
+    if (const char* dir = std::getenv("KELVORA_GRAPH_PNG_DIR")) {
+      image.save(QString("%1/graph%2.png").arg(dir).arg(kind));
     }
   }
-  EXPECT_GT(coloured, 200);
-  if (const char* out = std::getenv("KELVORA_GRAPH_PNG")) image.save(out);
 }
 
 }  // namespace

@@ -16,6 +16,12 @@
 #include "ui/dialogs/CChamberEdit.h"
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CParameters.h"
+#include "ui/dialogs/ManualEditState.h"
+#include "app/ScheduleFlags.h"
+#include "app/Settings.h"
+#include "chamber/ChamberDoc.h"
+#include "chamber/RunEngine.h"
+#include "platform/Clock.h"
 
 namespace kelvora::ui {
 namespace {
@@ -128,6 +134,18 @@ TEST_F(DialogTest, OnlyTheLineSettingsChangedKeepsTheDriver) {
   EXPECT_EQ(Key("Communication", "BaudRate"), "19200");
   EXPECT_EQ(Key("System Parameters", "IO Update Rate"), "0");
   EXPECT_FALSE(Key("Communication", "Comm Port"));   // port untouched
+}
+
+TEST_F(DialogTest, CascadeChangeIsWrittenAndAsksForANewDriver) {
+  Ini().WriteInt("Communication", "Controller Type", 2);
+  auto page = Page();
+  auto* cascade = Child<QComboBox>(*page, "cascade");
+  EXPECT_EQ(cascade->currentIndex(), 0);   // absent: shown as 0
+  cascade->setCurrentIndex(1);
+  ASSERT_TRUE(page->Apply());
+  EXPECT_EQ(recreated, std::vector<bool>{true});
+  EXPECT_EQ(Key("Communication", "UseDeviationCascade"), "1");
+  EXPECT_EQ(Key("Communication", "Controller Type"), "2");   // unchanged
 }
 
 TEST_F(DialogTest, TypedDevicePathIsStoredAndNonsenseRefused) {
@@ -278,6 +296,29 @@ TEST_F(ManualEditTest, AnswersCarryChangesRatesAndEvents) {
   EXPECT_EQ(Key("Manual Edit", "TemperatureRate"), "2.0");
   EXPECT_EQ(Key("Manual Edit", "HumidityRate"), "0.5");
   EXPECT_FALSE(Key("Manual Edit", "VibrationRate"));
+}
+
+TEST_F(ManualEditTest, StateComesFromTheEngineAndTheSettings) {
+  auto doc = chamber::CreateChamberDoc(chamber::ChamberDocContext{});
+  doc->eventCount = 4;
+  doc->hasVibration = 1;
+  chamber::SetFixedText(doc->auxLabels[0], "Door");
+  platform::VirtualClock clock;
+  app::ScheduleFlags schedule;
+  chamber::RunEngine engine(*doc, clock, prompt, schedule, chamber::RunSettings{});
+  app::GlobalSettings settings;
+  settings.temperatureRateLimit = 3.0;
+  settings.manualTemperatureRate = 7.0;
+  settings.manualHumidityRate = 0.5;
+  settings.dewOverride = 2;
+  const ManualEditState state = ManualEditStateFrom(engine, settings);
+  EXPECT_EQ(state.setPoints[0], "OFF");   // stopped: set points off
+  EXPECT_DOUBLE_EQ(state.rates[0], 3.0);
+  EXPECT_DOUBLE_EQ(state.rates[1], 0.5);
+  EXPECT_EQ(state.eventCount, 4);
+  EXPECT_EQ(state.eventLabels[0], "Door");
+  EXPECT_TRUE(state.hasVibration);
+  EXPECT_EQ(state.dewMode, 2);
 }
 
 }  // namespace

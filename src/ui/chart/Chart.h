@@ -34,7 +34,7 @@ struct ChartFonts {
 struct ChartColors {
   QColor plotBackground = Qt::white;
   QColor grid = Qt::black;
-  QColor legendText = Qt::black;
+  QColor legendBorder = Qt::black;
 };
 
 class Chart {

@@ -38,8 +38,16 @@ QCustomPlotChart::QCustomPlotChart(QWidget* parent) : plot_(new QCustomPlot(pare
   plot_->plotLayout()->insertRow(0);
   title_ = new QCPTextElement(plot_, QString());
   plot_->plotLayout()->addElement(0, 0, title_);
+  // The legend goes beside the plot, not over it: sixteen channels would hide the data.
+  auto* legendColumn = new QCPLayoutGrid;
+  plot_->plotLayout()->addElement(1, 1, legendColumn);
+  plot_->axisRect()->insetLayout()->take(plot_->legend);
+  legendColumn->addElement(0, 0, plot_->legend);
+  legendColumn->addElement(1, 0, new QCPLayoutElement(plot_));   // pushes the legend up
+  legendColumn->setRowStretchFactor(1, 1000.0);
+  legendColumn->setMargins(QMargins(0, 10, 8, 10));
+  plot_->plotLayout()->setColumnStretchFactor(1, 0.001);
   plot_->legend->setVisible(true);
-  plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
   for (ChartAxis axis : {ChartAxis::X, ChartAxis::Y}) SetAxis(axis, ChartAxisSetup{});
 }
 
@@ -61,7 +69,7 @@ void QCustomPlotChart::SetFonts(const ChartFonts& fonts) {
 void QCustomPlotChart::SetColors(const ChartColors& colors) {
   plot_->axisRect()->setBackground(QBrush(colors.plotBackground));
   plot_->legend->setBrush(QBrush(colors.plotBackground));
-  plot_->legend->setTextColor(colors.legendText);
+  plot_->legend->setBorderPen(QPen(colors.legendBorder));
   gridColor_ = colors.grid;
   SetGridVisible(gridVisible_);
 }
@@ -107,7 +115,8 @@ void QCustomPlotChart::ClearSeries() { plot_->clearGraphs(); }
 int QCustomPlotChart::AddSeries(const QString& name, const QColor& color) {
   QCPGraph* graph = plot_->addGraph();
   graph->setName(name);
-  graph->setPen(QPen(color, 1.5));
+  // One pixel wide: wider antialiased lines cost seven times as much to draw.
+  graph->setPen(QPen(color, 1.0));
   graph->setAdaptiveSampling(true);
   return plot_->graphCount() - 1;
 }

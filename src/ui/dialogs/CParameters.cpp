@@ -160,6 +160,7 @@ CParameters::CParameters(std::string iniPath, platform::Prompt& prompt, Paramete
 QComboBox* CParameters::DeviceList(const char* name, DeviceRole role, int index) {
   auto* list = new QComboBox(this);
   list->setObjectName(name);
+  list->setMinimumContentsLength(14);
   const char* prefix = role == DeviceRole::Vibration ? "VIB"
                      : role == DeviceRole::Temperature ? "TEMP"
                      : role == DeviceRole::DigitalInputs ? "DI" : "OUTPUT";

@@ -126,7 +126,7 @@ void CChamberGraph::Fill(int columns) {
   ChartColors chartColors;
   chartColors.plotBackground = mono ? QColor(Qt::white) : PaletteColor(colors.mainGraph);
   chartColors.grid = mono ? QColor(Qt::black) : PaletteColor(colors.gridLines);
-  chartColors.legendText = mono ? QColor(Qt::black) : PaletteColor(colors.mainLegend);
+  chartColors.legendBorder = mono ? QColor(Qt::black) : PaletteColor(colors.mainLegend);
   chart_->SetColors(chartColors);
   chart_->SetGridVisible(true);
 
@@ -138,7 +138,10 @@ void CChamberGraph::Fill(int columns) {
   } else if (settings_.xMaximum > settings_.xMinimum) {
     x = LinearAxis(settings_.xMinimum, settings_.xMaximum, kXDivisions);
   } else {
-    x = LinearAxis(0.0, DocumentMinutes(doc_), kXDivisions);
+    // To a whole step past the end, so the last tick closes the axis.
+    const double minutes = DocumentMinutes(doc_);
+    const double step = RoundedStep(minutes, kXDivisions);
+    x = LinearAxis(0.0, std::ceil(minutes / step - 1e-9) * step, kXDivisions);
   }
   ChartAxisSetup y;
   if (settings_.logY) {

@@ -1,7 +1,8 @@
 #pragma once
 // A graph window of a chamber document: temperature, humidity or vibration against
 // time, with the set point and the selected channels in the [Graph Colors] palette.
-// It reads the document only when redrawn; GraphUpdates decides when that is.
+// It reads the document only when redrawn; GraphUpdates decides when that is. The
+// document must outlive the window (close a document's graphs before replacing it).
 #include <QImage>
 #include <QWidget>
 #include <memory>

@@ -41,4 +41,15 @@ struct GraphEnvironment {
   std::string vibrationLinkUnit;        // the vibration application's unit text
 };
 
+// The environment from the start-up settings (the humidity loop's label names the
+// humidity quantity).
+inline GraphEnvironment GraphEnvironmentFrom(const app::GlobalSettings& settings) {
+  GraphEnvironment env;
+  env.units = settings.units;
+  env.colors = settings.graphColors;
+  env.vendor = settings.vendor;
+  if (!settings.loopLabels[3].empty()) env.humidityName = settings.loopLabels[3];
+  return env;
+}
+
 }  // namespace kelvora::ui

@@ -36,6 +36,14 @@ void GraphUpdates::DataChanged() {
   if (!paused_ && !timer_.isActive()) timer_.start();
 }
 
+void GraphUpdates::PacedRefresh() {
+  if (paused_) {
+    pending_ = true;
+    return;
+  }
+  RedrawNow();
+}
+
 void GraphUpdates::RedrawNow() {
   timer_.stop();
   pending_ = false;

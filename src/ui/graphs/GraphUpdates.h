@@ -28,6 +28,9 @@ class GraphUpdates : public QObject {
 
   // The document has new data: redraw within one period, unless paused.
   void DataChanged();
+  // For a caller that already paces itself by the update period (the run engine's
+  // graph refresh): redraw now, unless paused; a paused refresh is caught up on resume.
+  void PacedRefresh();
   // Redraw every graph now ("Refresh Graph"), paused or not.
   void RedrawNow();
 
