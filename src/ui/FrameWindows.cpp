@@ -7,11 +7,9 @@
 #include "chamber/ChamberDoc.h"
 #include "chamber/ManualEdit.h"
 #include "chamber/RunEngine.h"
-#include "controllers/SerialController.h"
-#include "platform/IniFile.h"
 #include "platform/SerialPort.h"
-#include "platform/Text.h"
 #include "ui/dialogs/CChamberEdit.h"
+#include "ui/dialogs/ManualEditState.h"
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/graphs/ChamberGraph.h"
@@ -60,29 +58,10 @@ class ManualEditOnEngine final : public ManualEditCore {
   chamber::RunEngine& engine_;
 };
 
-void ShowManualEdit(const FrameContext& context, chamber::RunEngine& engine,
-                    controllers::CSerialController* driver, QWidget* parent) {
-  const std::string iniPath = context.folders.data + "chamber.ini";
-  const platform::IniFile ini(iniPath);
-  const chamber::CChamberDoc& doc = engine.doc();
-  ManualEditState state;
-  const float setPoints[] = {engine.currentTempSP(), engine.currentHumiditySP(), engine.currentVibrationSP()};
-  for (int q = 0; q < 3; ++q) {
-    state.setPoints[q] = chamber::IsOff(setPoints[q]) ? std::string("OFF") : platform::FormatC("%.1f", setPoints[q]);
-  }
-  state.rates = {ini.GetReal("Manual Edit", "TemperatureRate", "0"), ini.GetReal("Manual Edit", "HumidityRate", "0"),
-                 ini.GetReal("Manual Edit", "VibrationRate", "0")};
-  state.rateLimits = {context.settings.temperatureRateLimit, context.settings.humidityRateLimit,
-                      context.settings.vibrationRateLimit};
-  state.events = engine.currentEvents();
-  state.eventCount = driver ? driver->eventCount.load() : doc.eventCount;
-  for (std::size_t e = 0; e < state.eventLabels.size(); ++e) state.eventLabels[e] = chamber::FixedText(doc.auxLabels[e]);
-  state.hasHumidity = driver ? driver->hasHumidity.load() != 0 : doc.hasHumidity != 0;
-  state.hasVibration = driver ? driver->hasVibration.load() != 0 : doc.hasVibration != 0;
-  state.dewMode = context.settings.dewOverride;
-  state.dewOffset = context.settings.dewOffset;
+void ShowManualEdit(const FrameContext& context, chamber::RunEngine& engine, QWidget* parent) {
   ManualEditOnEngine core(engine);
-  CChamberEdit dialog(state, iniPath, *context.prompt, core, parent);
+  CChamberEdit dialog(ManualEditStateFrom(engine, context.settings), context.folders.data + "chamber.ini",
+                      *context.prompt, core, parent);
   dialog.exec();
 }
 
@@ -90,10 +69,7 @@ void ShowManualEdit(const FrameContext& context, chamber::RunEngine& engine,
 
 FrameWindows StandardFrameWindows(const FrameContext& context) {
   FrameWindows windows;
-  GraphEnvironment environment;
-  environment.units = context.settings.units;
-  environment.colors = context.settings.graphColors;
-  environment.vendor = context.settings.vendor;
+  const GraphEnvironment environment = GraphEnvironmentFrom(context.settings);
   windows.newGraph = [environment](chamber::CChamberDoc& doc, int kind, QWidget* parent) -> QWidget* {
     GraphSettings settings;
     settings.kind = kind;
@@ -103,8 +79,8 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) graph->Redraw();
   };
   windows.parameters = [context](QWidget* parent) { return ShowParameters(context, parent); };
-  windows.manualEdit = [context](chamber::RunEngine& engine, controllers::CSerialController* driver, QWidget* parent) {
-    ShowManualEdit(context, engine, driver, parent);
+  windows.manualEdit = [context](chamber::RunEngine& engine, controllers::CSerialController*, QWidget* parent) {
+    ShowManualEdit(context, engine, parent);
   };
   platform::Prompt* prompt = context.prompt;
   windows.startOffset = [prompt](std::int64_t lastRunSeconds, QWidget* parent) {
