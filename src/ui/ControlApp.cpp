@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -172,7 +173,13 @@ bool CControlApp::InitInstance() {
     QTimer::singleShot(500, frame_.get(), [this] {
       frame_->command(Command::NewGraph)->trigger();   // temperature
       frame_->command(Command::NewGraph)->trigger();   // humidity
-      frame_->mdiArea()->tileSubWindows();
+      // One above the other: graphs read best wide.
+      QMdiArea* mdi = frame_->mdiArea();
+      const auto windows = mdi->subWindowList();
+      const int height = mdi->viewport()->height() / std::max<int>(1, static_cast<int>(windows.size()));
+      for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(0, i * height, mdi->viewport()->width(), height);
+      }
       frame_->command(Command::BigDisplay)->trigger();
       frame_->command(Command::RunTest)->trigger();
     });
