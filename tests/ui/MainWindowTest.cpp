@@ -208,6 +208,16 @@ TEST_F(MainWindow, GraphWindowsRedrawOncePerGraphPeriodAndNotWhilePaused) {
   frame->command(Command::StopTest)->trigger();
 }
 
+TEST_F(MainWindow, AHandedOverCommandLineOpensItsProfile) {
+  Start();
+  fs::create_directories(temp / "with space");
+  const std::string profile = (temp / "with space/Hot.qcp").string();
+  ASSERT_TRUE(frame->document()->SaveProfileFile(profile));
+  frame->HandOverReceived(QString::fromStdString("\"" + profile + "\""));
+  EXPECT_EQ(frame->filePaneText(), "Hot");
+  EXPECT_EQ(frame->recentFiles().front(), QString::fromStdString(profile));
+}
+
 TEST_F(MainWindow, ADiagnosticCountersMessageShowsTheControllerErrors) {
   Start();
   frame->command(Command::DiagnosticCounters)->trigger();
