@@ -1,5 +1,5 @@
-// Texts the operator or a second start types in: the start offset, the command line and
-// the status template. Every input must be read without a crash, and the results keep
+// Texts the operator or a second start types in: the start offset, the command line,
+// the status template and the manual edit's set-point targets. Every input must be read without a crash, and the results keep
 // their limits.
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,8 @@
 
 #include "app/CommandLine.h"
 #include "app/StatusMessage.h"
+#include "chamber/ChamberConstants.h"
+#include "chamber/ManualEdit.h"
 #include "chamber/StartOffset.h"
 
 namespace {
@@ -29,6 +31,8 @@ struct EchoTags : kelvora::app::TagExpander {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   kelvora::chamber::ParseStartOffset(text);
+  const float target = kelvora::chamber::ParseManualTarget(text);
+  Check(target == kelvora::chamber::kOffMarker || (target >= -9999.9f && target <= 9999.9f));
   for (const auto& name : kelvora::app::SplitCommandLine(text)) {
     Check(!name.empty() && name.size() <= kelvora::app::kMaxCommandLineName);
     kelvora::app::RouteCommandLineFile(name);

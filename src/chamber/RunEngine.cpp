@@ -93,18 +93,29 @@ void RunEngine::SaveByPolicy() {
   if (SaveDataFile() && doc_.overwriteEverySave) --doc_.fileCounter;
 }
 
+bool RunEngine::CheckMeasurementDevice() {
+  if (!hooks_.measurement) return true;
+  if (!hooks_.measurement->CanAcquire()) {
+    schedule_.Clear();
+    // Recorded before the stop, so the data file a running test saves names it.
+    RecordStopCode(doc_, stopcode::kDeviceNotReady);
+    RunCommand(RunCommandType::Stop);
+    return false;
+  }
+  hooks_.measurement->ResetErrorCounters();
+  return true;
+}
+
+void RunEngine::SetCurrentSetPoints(float temperature, float humidity, float vibration) {
+  currentTempSP_ = temperature;
+  currentHumiditySP_ = humidity;
+  currentVibrationSP_ = vibration;
+}
+
 bool RunEngine::StartRun(RunCommandType type) {
   if (type == RunCommandType::StartFromBeginning) lastRunSeconds_ = 0;
 
-  if (hooks_.measurement) {
-    if (!hooks_.measurement->CanAcquire()) {
-      schedule_.Clear();
-      RunCommand(RunCommandType::Stop);
-      RecordStopCode(doc_, stopcode::kDeviceNotReady);
-      return false;
-    }
-    hooks_.measurement->ResetErrorCounters();
-  }
+  if (!CheckMeasurementDevice()) return false;
 
   std::int64_t offset = 0;
   if (lastRunSeconds_ > 1 && static_cast<double>(lastRunSeconds_) < doc_.totalMinutes * 60.0) {

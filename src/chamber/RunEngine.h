@@ -58,6 +58,7 @@ class RunEngine final : public app::TickHandler {
             app::ScheduleFlags& schedule, RunSettings settings, RunHooks hooks = {});
 
   void SetDriver(controllers::CSerialController* driver) { driver_ = driver; }
+  controllers::CSerialController* driver() const { return driver_; }
   void SetHooks(RunHooks hooks) { hooks_ = std::move(hooks); }
 
   // --- commands ---
@@ -83,7 +84,13 @@ class RunEngine final : public app::TickHandler {
   // After every controller poll; ends by releasing the next poll.
   void OnControllerPoll();
 
-  // --- for the seams (dew-point rules, data-file saves) ---
+  // --- for the seams (dew-point rules, data-file saves, the manual edit) ---
+  // The measurement-device check of a start and of the manual edit: on failure the
+  // schedule flags are cleared and the test stops with "Error reading vibration data".
+  bool CheckMeasurementDevice();
+  // The manual edit sets the set points it starts from and the events it chose.
+  void SetCurrentSetPoints(float temperature, float humidity, float vibration);
+  void SetCurrentEvents(int events) { currentEvents_ = events; }
   void HoldTimeline(float dtMinutes);
   // Saves the data file with the automatic name; false when it could not be written.
   bool SaveDataFile();

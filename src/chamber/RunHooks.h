@@ -57,6 +57,8 @@ class RunDisplay {
   virtual ~RunDisplay() = default;
   virtual void ShowRunState(bool running) {}
   virtual void RefreshGraphs() {}
+  // The dew-point indicator turned on or off.
+  virtual void ShowDewWarning(bool on) {}
 };
 
 struct RunHooks {

@@ -54,7 +54,13 @@ void RunEngine::OnControllerPoll() {
     ComputeSetPoints();
   }
 
-  if (hooks_.dewPoint && drv.hasHumidity.load() > 0) dewWarning_ = hooks_.dewPoint->UpdateIndicator(*this);
+  if (hooks_.dewPoint && drv.hasHumidity.load() > 0) {
+    const bool on = hooks_.dewPoint->UpdateIndicator(*this);
+    if (on != dewWarning_) {
+      dewWarning_ = on;
+      if (hooks_.display) hooks_.display->ShowDewWarning(on);
+    }
+  }
 
   const DemandCurve& d = doc_.demand;
   const int s = std::clamp(doc_.currentSample, 0, std::max(d.count - 1, 0));

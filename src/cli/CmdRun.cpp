@@ -16,6 +16,8 @@
 #include "app/StatusMessage.h"
 #include "app/StatusSender.h"
 #include "chamber/ChamberDoc.h"
+#include "chamber/DewPoint.h"
+#include "chamber/Limits.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
 #include "cli/CliCommand.h"
@@ -33,9 +35,10 @@ using namespace std::chrono_literals;
 
 // Exit codes.
 constexpr int kExitEndOfTest = 0;
-constexpr int kExitStopped = 1;        // a limit, an alarm-free stop of any other kind
+constexpr int kExitStopped = 1;        // any other stop
 constexpr int kExitUsage = 2;
 constexpr int kExitUntilReached = 3;   // --until-minutes ended the run
+constexpr int kExitLimit = 4;          // a reading left its limits
 constexpr int kExitInterrupted = 130;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -190,7 +193,12 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   settings.rateLimitPerMinute = context.settings.temperatureRateLimitRangeValue;
   settings.vendor = context.settings.vendor;
   settings.graphRefreshMs = context.settings.graphUpdateMs;
-  chamber::RunEngine engine(*doc, clock, *context.prompt, schedule, settings);
+  chamber::DocumentLimitCheck limits(*doc, context.settings.vendor);
+  chamber::DewPointCheck dewPoint(chamber::DewPointSettingsFrom(context.settings));
+  chamber::RunHooks runHooks;
+  runHooks.limits = &limits;
+  runHooks.dewPoint = &dewPoint;
+  chamber::RunEngine engine(*doc, clock, *context.prompt, schedule, settings, runHooks);
   engine.SetDriver(&driver);
   host.SetPollDoneHandler([&] {
     if (lockstep) clock.MarkBusy();   // the handler releases the next poll
@@ -249,7 +257,9 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
       PrintProgress(engine, *doc);
     }
     if (!running) {
-      exitCode = doc->stopCode == chamber::stopcode::kEndOfTimedTest ? kExitEndOfTest : kExitStopped;
+      exitCode = doc->stopCode == chamber::stopcode::kEndOfTimedTest ? kExitEndOfTest
+                 : chamber::IsLimitStopCode(doc->stopCode)           ? kExitLimit
+                                                                     : kExitStopped;
       break;
     }
     if (interrupted) {

@@ -3,9 +3,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/DewPoint.h"
 #include "chamber/ManualEdit.h"
+#include "platform/IniFile.h"
+#include "platform/Text.h"
 #include "chamber/RunEngine.h"
 #include "platform/SerialPort.h"
 #include "ui/dialogs/CChamberEdit.h"
@@ -38,30 +42,48 @@ bool ShowParameters(const FrameContext& context, QWidget* parent) {
   return sheet.exec() == QDialog::Accepted && recreate;
 }
 
-// The dialog's answers go to the chamber core's manual edit.
+// The dialog's answers go to the chamber core's manual edit. The dialog has already
+// made the dew-point check and limited the rates, so the core is not asked to again.
 class ManualEditOnEngine final : public ManualEditCore {
  public:
-  explicit ManualEditOnEngine(chamber::RunEngine& engine) : engine_(engine) {}
+  ManualEditOnEngine(chamber::RunEngine& engine, chamber::ManualEditSettings& settings,
+                     platform::Prompt& prompt, std::string iniPath)
+      : engine_(engine), settings_(settings), prompt_(prompt), iniPath_(std::move(iniPath)) {}
   float DewPoint(float t, float rh) const override { return chamber::DewPoint(t, rh); }
   void Apply(const ManualEditAnswers& answers) override {
     chamber::ManualEditRequest request;
-    request.changed = answers.changed;
-    request.targets = answers.setPoints;
-    request.rates = answers.rates;
+    chamber::ManualEditEntry* entries[] = {&request.temperature, &request.humidity, &request.vibration};
+    for (int q = 0; q < 3; ++q) {
+      entries[q]->target = answers.setPoints[q];
+      entries[q]->targetChanged = answers.changed[q];
+      entries[q]->rate = platform::FormatC("%.16g", answers.rates[q]);
+    }
     request.events = answers.events;
-    chamber::ApplyManualEdit(engine_.doc(),
-                             {engine_.currentTempSP(), engine_.currentHumiditySP(), engine_.currentVibrationSP()},
-                             request);
+    chamber::ManualEditSettings settings = settings_;
+    settings.dew.mode = chamber::DewMode::Off;
+    chamber::ApplyManualEdit(engine_, request, settings, prompt_, platform::IniFile(iniPath_));
+    // The rates in use carry over to the next edit.
+    settings_.temperatureRate = settings.temperatureRate;
+    settings_.humidityRate = settings.humidityRate;
+    settings_.vibrationRate = settings.vibrationRate;
   }
 
  private:
   chamber::RunEngine& engine_;
+  chamber::ManualEditSettings& settings_;
+  platform::Prompt& prompt_;
+  std::string iniPath_;
 };
 
-void ShowManualEdit(const FrameContext& context, chamber::RunEngine& engine, QWidget* parent) {
-  ManualEditOnEngine core(engine);
-  CChamberEdit dialog(ManualEditStateFrom(engine, context.settings), context.folders.data + "chamber.ini",
-                      *context.prompt, core, parent);
+void ShowManualEdit(const FrameContext& context, chamber::ManualEditSettings& settings,
+                    chamber::RunEngine& engine, QWidget* parent) {
+  // The measurement-device check comes first; when it fails the test has stopped.
+  if (!chamber::BeginManualEdit(engine, settings)) return;
+  const std::string iniPath = context.folders.data + "chamber.ini";
+  ManualEditState state = ManualEditStateFrom(engine, context.settings);
+  state.rates = {settings.temperatureRate, settings.humidityRate, settings.vibrationRate};
+  ManualEditOnEngine core(engine, settings, *context.prompt, iniPath);
+  CChamberEdit dialog(state, iniPath, *context.prompt, core, parent);
   dialog.exec();
 }
 
@@ -79,8 +101,10 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) graph->Redraw();
   };
   windows.parameters = [context](QWidget* parent) { return ShowParameters(context, parent); };
-  windows.manualEdit = [context](chamber::RunEngine& engine, controllers::CSerialController*, QWidget* parent) {
-    ShowManualEdit(context, engine, parent);
+  auto manualSettings = std::make_shared<chamber::ManualEditSettings>(chamber::ManualEditSettingsFrom(context.settings));
+  windows.manualEdit = [context, manualSettings](chamber::RunEngine& engine, controllers::CSerialController*,
+                                                 QWidget* parent) {
+    ShowManualEdit(context, *manualSettings, engine, parent);
   };
   platform::Prompt* prompt = context.prompt;
   windows.startOffset = [prompt](std::int64_t lastRunSeconds, QWidget* parent) {

@@ -24,6 +24,7 @@
 #include "chamber/ChamberDoc.h"
 #include "chamber/LiveTest.h"
 #include "chamber/RunEngine.h"
+#include "chamber/RunHooks.h"
 #include "controllers/DriverFactory.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"

@@ -28,7 +28,7 @@ class QMenu;
 class QToolBar;
 
 namespace kelvora::app { class Security; class StatusSender; }
-namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
+namespace kelvora::chamber { class CChamberDoc; class DewPointRules; class LimitCheck; class RunEngine; }
 namespace kelvora::controllers { class CSerialController; class DriverHost; }
 namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore; class Prompt; }
 
@@ -205,6 +205,9 @@ class CMainFrame : public QMainWindow {
   std::unique_ptr<controllers::DriverHost> driverHost_;
   std::unique_ptr<chamber::CChamberDoc> doc_;
   std::unique_ptr<chamber::RunEngine> engine_;
+  // The engine's limit check and dew-point rules, made for the open document.
+  std::unique_ptr<chamber::LimitCheck> limits_;
+  std::unique_ptr<chamber::DewPointRules> dewPoint_;
   app::ScheduleFlags schedule_;
   std::unique_ptr<app::MainCycle> cycle_;
   std::unique_ptr<app::StatusSender> statusSender_;

@@ -17,6 +17,8 @@
 
 #include "app/CommandLine.h"
 #include "chamber/ChamberDoc.h"
+#include "chamber/DewPoint.h"
+#include "chamber/Limits.h"
 #include "chamber/LiveTest.h"
 #include "chamber/RunEngine.h"
 #include "controllers/SerialController.h"
@@ -97,6 +99,10 @@ void CMainFrame::InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc) {
   run.vendor = ctx_.settings.vendor;
   run.graphRefreshMs = graphUpdateMs_;
   chamber::RunHooks hooks;
+  limits_ = std::make_unique<chamber::DocumentLimitCheck>(*doc_, ctx_.settings.vendor);
+  dewPoint_ = std::make_unique<chamber::DewPointCheck>(chamber::DewPointSettingsFrom(ctx_.settings));
+  hooks.limits = limits_.get();
+  hooks.dewPoint = dewPoint_.get();
   if (windows_.startOffset) {
     hooks.askStartOffset = [this](std::int64_t last) { return windows_.startOffset(last, this); };
   }
@@ -111,6 +117,8 @@ void CMainFrame::CloseDocument() {
   for (QMdiSubWindow* w : mdi_->subWindowList()) w->close();
   cycle_->hooks().chamberBar = nullptr;
   engine_.reset();
+  limits_.reset();
+  dewPoint_.reset();
   doc_.reset();
   filePane_->clear();
 }

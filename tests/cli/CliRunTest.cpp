@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "chamber/ChamberDoc.h"
 #include "platform/IniFile.h"
 #include "support/TempFolder.h"
@@ -187,6 +189,33 @@ TEST_F(CliRun, InterruptStopsTheTestAndSavesItsData) {
   const auto files = DataFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(ReadBytes(out() / files[0]).find("Stop Button Pressed"), std::string::npos);
+}
+
+TEST_F(CliRun, ProductAboveItsHighLimitStopsTheRunAndItsDataFileNamesTheLimit) {
+  // The 20-to-40 ramp with a product high limit of 30, set through the JSON form.
+  const std::string profile = MakeProfile();
+  const std::string json = (root / "limit.json").string();
+  const std::string limited = (root / "limit.qcp").string();
+  ASSERT_EQ(Run({"convert", profile, json}).status, 0);
+  nlohmann::json j = nlohmann::json::parse(ReadBytes(json));
+  j["tempHighLimit"] = 30.0;
+  test::WriteBytes(json, j.dump());
+  ASSERT_EQ(Run({"convert", json, limited}).status, 0);
+
+  const Outcome o = Run({"run", limited, "--speed", "100000", "--seed", "7"});
+  EXPECT_EQ(o.status, 4);
+  EXPECT_EQ(o.err, "Product Temp Exceeded High Limit\n");
+  EXPECT_NE(o.out.find("Product Temp Exceeded High Limit"), std::string::npos);
+  const auto files = DataFiles();
+  ASSERT_EQ(files.size(), 1u);   // the stop came before the ramp's end
+  chamber::ChamberDocContext context;
+  context.folders.data = data().string() + "/";
+  chamber::CChamberDoc doc(context);
+  ASSERT_TRUE(doc.OpenFile((out() / files[0]).string(), false));
+  EXPECT_EQ(doc.stopText, "Product Temp Exceeded High Limit");
+  // Records come at most once a second, so the last may be just before the crossing.
+  EXPECT_GT(doc.recordTemp[0][doc.recordCount - 1], 29.5f);
+  EXPECT_LT(doc.recordTime[doc.recordCount - 1], 10.0f);
 }
 
 }  // namespace
