@@ -1,0 +1,246 @@
+#include "ui/ControlApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/CommandLine.h"
+#include "app/Security.h"
+#include "app/WindowPlacement.h"
+#include "chamber/ChamberDoc.h"
+#include "chamber/RunEngine.h"
+#include "platform/Log.h"
+#include "platform/MachineStore.h"
+#include "platform/Prompt.h"
+#include "platform/ScaledClock.h"
+#include "ui/FrameWindows.h"
+#include "ui/MainFrame.h"
+#include "ui/PasswordDialog.h"
+#include "ui/QtDispatcher.h"
+#include "ui/QtPrompt.h"
+#include "ui/SingleInstance.h"
+#include "ui/Splash.h"
+
+namespace kelvora::ui {
+
+StartOptions ParseArguments(const QStringList& arguments) {
+  StartOptions options;
+  QStringList rest;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (a == "--data-path" && hasValue) {
+      options.dataPath = QFile::encodeName(arguments[++i]).toStdString();
+    } else if (a == "--time-scale" && hasValue) {
+      options.timeScale = std::max(0.001, arguments[++i].toDouble());
+    } else if (a == "--screenshot" && hasValue) {
+      options.screenshot = arguments[++i];
+    } else if (a == "--screenshot-delay" && hasValue) {
+      options.screenshotDelayMs = arguments[++i].toInt();
+    } else if (a == "--instance-name" && hasValue) {
+      options.instanceName = arguments[++i];
+    } else if (a == "--new-instance") {
+      options.singleInstance = false;
+    } else if (a == "--no-splash") {
+      options.splash = false;
+    } else {
+      rest << (a.contains(' ') ? '"' + a + '"' : a);
+    }
+  }
+  options.commandLine = QFile::encodeName(rest.join(' ')).toStdString();
+  return options;
+}
+
+CControlApp::CControlApp(StartOptions options, AppServices services)
+    : options_(std::move(options)), services_(services) {}
+
+CControlApp::~CControlApp() {
+  frame_.reset();
+  security_.reset();
+}
+
+void CControlApp::LoadSettings() {
+  machine_ = std::make_unique<platform::MachineStore>(platform::MachineStore::DefaultFile());
+  const std::filesystem::path exeFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  loaded_ = app::LoadGlobalSettings(*machine_, exeFolder, options_.dataPath);
+  std::error_code ec;
+  std::filesystem::create_directories(loaded_.folders.data, ec);
+  if (services_.clock) {
+    clock_ = services_.clock;
+  } else {
+    ownClock_ = std::make_unique<platform::ScaledClock>(options_.timeScale);
+    clock_ = ownClock_.get();
+  }
+}
+
+bool CControlApp::InitInstance() {
+  const std::string& commandLine = options_.commandLine;
+  const QString appName = "Kelvora";
+  if (app::IsPrintModeCommandLine(commandLine)) {
+    LoadSettings();
+    exitCode_ = RunPrintMode() ? 0 : 1;
+    return false;
+  }
+  if (options_.singleInstance) {
+    const QString name = options_.instanceName.isEmpty() ? SingleInstance::DefaultName() : options_.instanceName;
+    if (SingleInstance::HandOver(name, QFile::decodeName(QByteArray::fromStdString(commandLine)))) {
+      exitCode_ = 0;   // the running instance took over
+      return false;
+    }
+    instance_ = std::make_unique<SingleInstance>();
+    if (!instance_->Listen(name)) platform::LogWarning("no other start can reach this instance");
+  }
+  LoadSettings();
+  const platform::IniFile ini = app::ChamberIni(loaded_.folders);
+  // A fresh machine runs the simulated chamber until a controller is chosen.
+  if (!ini.Find("Communication", "Controller Type")) ini.WriteInt("Communication", "Controller Type", 3);
+
+  if (services_.prompt) {
+    prompt_ = services_.prompt;
+  } else {
+    auto qt = std::make_unique<QtPrompt>(QString::fromStdString(loaded_.settings.applicationName));
+    qtPrompt_ = qt.get();
+    ownPrompt_ = std::move(qt);
+    prompt_ = ownPrompt_.get();
+  }
+  dispatcher_ = std::make_unique<QtDispatcher>();
+  security_ = std::make_unique<app::Security>(ini, *prompt_);
+
+  FrameContext context;
+  context.folders = loaded_.folders;
+  context.settings = loaded_.settings;
+  context.machine = machine_.get();
+  context.prompt = prompt_;
+  context.clock = clock_;
+  context.dispatcher = dispatcher_.get();
+  context.security = security_.get();
+  context.userSettingsFile = QFile::decodeName(
+      (machine_->file().parent_path() / "kelvora-ui.ini").string().c_str());
+  context.randomSeed = services_.randomSeed;
+  frame_ = std::make_unique<CMainFrame>(context, StandardFrameWindows(context));
+  if (qtPrompt_) qtPrompt_->SetParent(frame_.get());
+  security_->SetPasswordEntry(MakePasswordEntry(frame_.get()));
+  if (instance_) {
+    connect(instance_.get(), &SingleInstance::raiseRequested, frame_.get(), [this] {
+      if (frame_->isMinimized()) frame_->showNormal();
+      frame_->raise();
+      frame_->activateWindow();
+    });
+    connect(instance_.get(), &SingleInstance::commandLineReceived, frame_.get(), &CMainFrame::HandOverReceived);
+  }
+
+  if (const auto bytes = machine_->GetBinary("", "WindowPlacement")) {
+    if (const auto placement = app::ParseWindowPlacement(*bytes)) frame_->ApplyPlacement(*placement);
+  } else {
+    frame_->resize(1200, 800);
+  }
+  frame_->show();
+
+  std::string saved;
+  switch (app::ClassifyStartupCommandLine(commandLine)) {
+    case app::StartupCommandLine::None: break;
+    case app::StartupCommandLine::OpenAfterStartup: saved = commandLine; break;
+    case app::StartupCommandLine::LastChamberTest:
+      ini.WriteString("System Startup", "Last Chamber Test", commandLine);
+      break;
+    case app::StartupCommandLine::InvalidProfile:
+      prompt_->Show("Invalid command line parameter was ignored", "Notice", platform::Buttons::Ok,
+                    platform::Icon::None, true);
+      break;
+  }
+
+  const int lastTest = ini.GetInt("System Startup", "Last Test", CMainFrame::kTestKindChamber);
+  if (!frame_->SelectTest(lastTest, {}) && !frame_->SelectTest(CMainFrame::kTestKindChamber, {})) {
+    frame_.reset();
+    exitCode_ = 1;
+    return false;
+  }
+  if (options_.splash && options_.screenshot.isEmpty()) {
+    if (CSplashWnd* splash = CSplashWnd::ShowSplash(QString::fromStdString(loaded_.folders.program))) {
+      connect(splash, &CSplashWnd::closed, frame_.get(), qOverload<>(&QWidget::update));
+    }
+  }
+  frame_->StartMainTimer();
+  if (!saved.empty()) frame_->OpenCommandLineFiles(saved);
+  if (!options_.screenshot.isEmpty()) {
+    QTimer::singleShot(500, frame_.get(), [this] {
+      frame_->command(Command::NewGraph)->trigger();   // temperature
+      frame_->command(Command::NewGraph)->trigger();   // humidity
+      // One above the other: graphs read best wide.
+      QMdiArea* mdi = frame_->mdiArea();
+      const auto windows = mdi->subWindowList();
+      const int height = mdi->viewport()->height() / std::max<int>(1, static_cast<int>(windows.size()));
+      for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(0, i * height, mdi->viewport()->width(), height);
+      }
+      frame_->command(Command::BigDisplay)->trigger();
+      frame_->command(Command::RunTest)->trigger();
+    });
+    QTimer::singleShot(500 + std::max(0, options_.screenshotDelayMs), this, &CControlApp::TakeScreenshot);
+  }
+  return true;
+}
+
+void CControlApp::TakeScreenshot() {
+  QPixmap picture;
+  if (QScreen* screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() != "offscreen") {
+    picture = screen->grabWindow(0);
+  }
+  if (picture.isNull()) picture = frame_->grab();
+  if (!picture.save(options_.screenshot, "PNG")) {
+    platform::LogError("could not save the screenshot to " + options_.screenshot.toStdString());
+    exitCode_ = 1;
+  }
+  frame_->command(Command::StopTest)->trigger();
+  frame_->close();
+  QCoreApplication::exit(exitCode_);
+}
+
+void CControlApp::ExitInstance() {
+  if (frame_) frame_->SaveWindowPlacement();
+  frame_.reset();
+  instance_.reset();
+}
+
+bool CControlApp::RunPrintMode() {
+  // Unattended: with no display the messages go to the error output.
+  platform::StderrPrompt stderrPrompt;
+  std::unique_ptr<QtPrompt> qt;
+  platform::Prompt* prompt = services_.prompt;
+  if (!prompt) {
+    if (QGuiApplication::platformName() == "offscreen") {
+      prompt = &stderrPrompt;
+    } else {
+      qt = std::make_unique<QtPrompt>(QString::fromStdString(loaded_.settings.applicationName));
+      prompt = qt.get();
+    }
+  }
+  const app::PrintRequest request = app::ParsePrintCommandLine(options_.commandLine);
+  if (app::IsUnsupportedProfileKind(request.file)) {
+    prompt->Show("Unrecognized file type.  Aborting...", loaded_.settings.applicationName, platform::Buttons::Ok,
+                 platform::Icon::None, true);
+    return false;
+  }
+  chamber::ChamberDocContext context;
+  context.prompt = prompt;
+  context.folders = loaded_.folders;
+  context.units = loaded_.settings.units;
+  auto doc = chamber::CreateChamberDoc(context);
+  if (!doc || !doc->OpenFile(request.file)) {
+    platform::LogError("print mode: cannot open " + request.file);
+    return false;
+  }
+  // Reports are produced here once the report generator is part of the program.
+  platform::LogInfo(std::string(request.mode == 1 ? "print" : "report") + " mode: opened " + request.file +
+                    "; no report generator in this build");
+  return true;
+}
+
+}  // namespace kelvora::ui

@@ -1,0 +1,116 @@
+#include "ui/FrameWindows.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "chamber/ChamberDoc.h"
+#include "chamber/DewPoint.h"
+#include "chamber/ManualEdit.h"
+#include "platform/IniFile.h"
+#include "platform/Text.h"
+#include "chamber/RunEngine.h"
+#include "platform/SerialPort.h"
+#include "ui/dialogs/CChamberEdit.h"
+#include "ui/dialogs/ManualEditState.h"
+#include "ui/dialogs/CChamberStartOffset.h"
+#include "ui/dialogs/CParameters.h"
+#include "ui/graphs/ChamberGraph.h"
+
+namespace kelvora::ui {
+namespace {
+
+// The configuration sheet with its "Configuration" page; true when OK changed the
+// controller or its line, so the driver must be made again.
+bool ShowParameters(const FrameContext& context, QWidget* parent) {
+  QDialog sheet(parent);
+  sheet.setWindowTitle("Configuration");
+  bool recreate = false;
+  ParametersHooks hooks;
+  hooks.serialDevices = [] { return platform::ListSerialDevices(); };
+  hooks.applied = [&recreate](bool driver) { recreate = recreate || driver; };
+  auto* page = new CParameters(context.folders.data + "chamber.ini", *context.prompt, hooks, &sheet);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, [&] {
+    if (page->Apply()) sheet.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&sheet);
+  layout->addWidget(page);
+  layout->addWidget(buttons);
+  return sheet.exec() == QDialog::Accepted && recreate;
+}
+
+// The dialog's answers go to the chamber core's manual edit. The dialog has already
+// made the dew-point check and limited the rates, so the core is not asked to again.
+class ManualEditOnEngine final : public ManualEditCore {
+ public:
+  ManualEditOnEngine(chamber::RunEngine& engine, chamber::ManualEditSettings& settings,
+                     platform::Prompt& prompt, std::string iniPath)
+      : engine_(engine), settings_(settings), prompt_(prompt), iniPath_(std::move(iniPath)) {}
+  float DewPoint(float t, float rh) const override { return chamber::DewPoint(t, rh); }
+  void Apply(const ManualEditAnswers& answers) override {
+    chamber::ManualEditRequest request;
+    chamber::ManualEditEntry* entries[] = {&request.temperature, &request.humidity, &request.vibration};
+    for (int q = 0; q < 3; ++q) {
+      entries[q]->target = answers.setPoints[q];
+      entries[q]->targetChanged = answers.changed[q];
+      entries[q]->rate = platform::FormatC("%.16g", answers.rates[q]);
+    }
+    request.events = answers.events;
+    chamber::ManualEditSettings settings = settings_;
+    settings.dew.mode = chamber::DewMode::Off;
+    chamber::ApplyManualEdit(engine_, request, settings, prompt_, platform::IniFile(iniPath_));
+    // The rates in use carry over to the next edit.
+    settings_.temperatureRate = settings.temperatureRate;
+    settings_.humidityRate = settings.humidityRate;
+    settings_.vibrationRate = settings.vibrationRate;
+  }
+
+ private:
+  chamber::RunEngine& engine_;
+  chamber::ManualEditSettings& settings_;
+  platform::Prompt& prompt_;
+  std::string iniPath_;
+};
+
+void ShowManualEdit(const FrameContext& context, chamber::ManualEditSettings& settings,
+                    chamber::RunEngine& engine, QWidget* parent) {
+  // The measurement-device check comes first; when it fails the test has stopped.
+  if (!chamber::BeginManualEdit(engine, settings)) return;
+  const std::string iniPath = context.folders.data + "chamber.ini";
+  ManualEditState state = ManualEditStateFrom(engine, context.settings);
+  state.rates = {settings.temperatureRate, settings.humidityRate, settings.vibrationRate};
+  ManualEditOnEngine core(engine, settings, *context.prompt, iniPath);
+  CChamberEdit dialog(state, iniPath, *context.prompt, core, parent);
+  dialog.exec();
+}
+
+}  // namespace
+
+FrameWindows StandardFrameWindows(const FrameContext& context) {
+  FrameWindows windows;
+  const GraphEnvironment environment = GraphEnvironmentFrom(context.settings);
+  windows.newGraph = [environment](chamber::CChamberDoc& doc, int kind, QWidget* parent) -> QWidget* {
+    GraphSettings settings;
+    settings.kind = kind;
+    return new CChamberGraph(doc, environment, settings, parent);
+  };
+  windows.refreshGraph = [](QWidget* widget) {
+    if (auto* graph = qobject_cast<CChamberGraph*>(widget)) graph->Redraw();
+  };
+  windows.parameters = [context](QWidget* parent) { return ShowParameters(context, parent); };
+  auto manualSettings = std::make_shared<chamber::ManualEditSettings>(chamber::ManualEditSettingsFrom(context.settings));
+  windows.manualEdit = [context, manualSettings](chamber::RunEngine& engine, controllers::CSerialController*,
+                                                 QWidget* parent) {
+    ShowManualEdit(context, *manualSettings, engine, parent);
+  };
+  platform::Prompt* prompt = context.prompt;
+  windows.startOffset = [prompt](std::int64_t lastRunSeconds, QWidget* parent) {
+    return CChamberStartOffset::Ask(lastRunSeconds, *prompt, parent);
+  };
+  return windows;
+}
+
+}  // namespace kelvora::ui

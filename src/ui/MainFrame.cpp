@@ -1,0 +1,385 @@
+// The main frame's construction: actions, menus, toolbar, bars, status bar, the driver
+// and the main cycle; and its shutdown rules.
+#include "ui/MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/Security.h"
+#include "app/StatusSender.h"
+#include "chamber/ChamberDoc.h"
+#include "chamber/LiveTest.h"
+#include "chamber/RunEngine.h"
+#include "chamber/RunHooks.h"
+#include "controllers/DriverFactory.h"
+#include "platform/MachineStore.h"
+#include "platform/Prompt.h"
+#include "ui/BigDisplay.h"
+#include "ui/ChamberControlBar.h"
+#include "ui/SecurityLevelPane.h"
+#include "ui/SecurityMenu.h"
+
+namespace kelvora::ui {
+namespace {
+
+constexpr const char* kBarLayoutName = "1.9.95";
+constexpr const char* kExtraBarTitles[] = {"RepShock", "Temps 3-16", "Accels 5-8", "Accels 9-12", "Accels 13-16"};
+constexpr const char* kExtraFlagKeys[] = {"ExtraAccels0", "ExtraTemps", "ExtraAccels1", "ExtraAccels2", "ExtraAccels3"};
+constexpr Command kExtraCommands[] = {Command::ExtraAccels0, Command::ExtraTemps, Command::ExtraAccels1,
+                                      Command::ExtraAccels2, Command::ExtraAccels3};
+
+}  // namespace
+
+CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* parent)
+    : QMainWindow(parent), ctx_(std::move(context)), windows_(std::move(windows)) {
+  setWindowTitle(QString::fromStdString(ctx_.settings.applicationName));
+  setAcceptDrops(true);
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+  mdi_ = new QMdiArea(this);
+  mdi_->setViewMode(QMdiArea::SubWindowView);
+  mdi_->setBackground(QColor(0x80, 0x80, 0x80));
+  setCentralWidget(mdi_);
+
+  graphUpdateMs_ = ctx_.settings.graphUpdateMs > 0 ? ctx_.settings.graphUpdateMs : 1000;
+  savedGraphUpdateMs_ = graphUpdateMs_;
+  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  toolTips_ = ini.GetInt("System Parameters", "ToolTips", 1) != 0;
+
+  BuildActions();
+  BuildMenus();
+  BuildToolBar();
+  BuildBars();
+  BuildStatusBar();
+
+  QSettings user(ctx_.userSettingsFile, QSettings::IniFormat);
+  for (int i = 1; i <= kRecentFiles; ++i) {
+    const QString f = user.value(QString("MRU/File%1").arg(i)).toString();
+    if (!f.isEmpty()) recent_ << f;
+  }
+  RebuildRecentMenu();
+  restoreState(user.value(kBarLayoutName).toByteArray());
+  if (const auto pos = ctx_.machine->GetBinary("Toolbars", "Chamber"); pos && pos->size() == 8 && chamberBar_->isFloating()) {
+    auto at = [&](int i) { return static_cast<std::int32_t>((*pos)[i] | ((*pos)[i + 1] << 8) | ((*pos)[i + 2] << 16) | ((*pos)[i + 3] << 24)); };
+    chamberBar_->move(at(0), at(4));
+  }
+  HideControlBars();   // until a chamber test is open
+
+  CreateDriver();
+  if (app::StatusOutputConfigured(ini)) {
+    statusSender_ = std::make_unique<app::StatusSender>(
+        app::StatusSender::OpenerFor(app::ReadStatusPortSettings(ini)));
+    if (!statusSender_->Start()) statusSender_.reset();
+  }
+
+  app::MainCycleHooks hooks;
+  hooks.chamberReady = [this] { return doc_ && engine_; };
+  hooks.bars = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  hooks.sendStatus = [this] {
+    if (!statusSender_ || !doc_) return;
+    app::BasicStatusTags tags(doc_->lastTickText, doc_->stopText);
+    app::SendStatusMessage(*statusSender_, app::ChamberIni(ctx_.folders), tags, statusBuffer_);
+  };
+  cycle_ = std::make_unique<app::MainCycle>(*ctx_.clock, schedule_, std::move(hooks));
+  cycle_->SetStatusOutput(statusSender_ != nullptr);
+  connect(&timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
+}
+
+CMainFrame::~CMainFrame() {
+  timer_.stop();
+  delete bigDisplay_.data();
+  // The driver's worker goes first: nothing may notify a run engine that is gone.
+  driverHost_.reset();
+  engine_.reset();
+  doc_.reset();
+  if (statusSender_) statusSender_->Stop();
+}
+
+void CMainFrame::BuildActions() {
+  auto add = [this](Command c, const QString& text, const QKeySequence& key, void (CMainFrame::*slot)(),
+                    QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+    auto* a = new QAction(text, this);
+    if (!key.isEmpty()) a->setShortcut(key);
+    if (icon != QStyle::SP_CustomBase) a->setIcon(style()->standardIcon(icon));
+    connect(a, &QAction::triggered, this, slot);
+    actions_[c] = a;
+    return a;
+  };
+  add(Command::OpenTest, "Open Test...", QKeySequence::Open, &CMainFrame::OnOpenTest, QStyle::SP_DialogOpenButton);
+  add(Command::SelectTestType, "Select &Test Type", {}, &CMainFrame::OnSelectTestType);
+  add(Command::DataFile, "&Data File", QKeySequence("Ctrl+S"), &CMainFrame::OnDataFile, QStyle::SP_DialogSaveButton);
+  add(Command::Explorer, "Explorer", {}, &CMainFrame::OnExplorer, QStyle::SP_DirOpenIcon);
+  add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
+  add(Command::RunTest, "Run Test", QKeySequence("F9"), &CMainFrame::OnRunTest, QStyle::SP_MediaPlay);
+  add(Command::StopTest, "Sto&p Test", QKeySequence("F10"), &CMainFrame::OnStopTest, QStyle::SP_MediaStop);
+  add(Command::Advance, "&Advance to next segment", QKeySequence("F11"), &CMainFrame::OnAdvance,
+      QStyle::SP_MediaSkipForward);
+  add(Command::DiagnosticCounters, "Diagnostic Counters", {}, &CMainFrame::OnDiagnosticCounters);
+  add(Command::Parameters, "&Parameters", {}, &CMainFrame::OnParameters);
+  add(Command::NewGraph, "&New Graph", QKeySequence("Ctrl+N"), &CMainFrame::OnNewGraph, QStyle::SP_FileDialogDetailedView);
+  add(Command::GraphUpdateTime, "Graph Update &Time", {}, &CMainFrame::OnGraphUpdateTime);
+  add(Command::PauseGraphUpdates, "Pause Graph Updates", QKeySequence("Ctrl+P"), &CMainFrame::OnPauseGraphUpdates,
+      QStyle::SP_MediaPause)->setCheckable(true);
+  add(Command::ControlButtons, "&Control Buttons", QKeySequence("F2"), &CMainFrame::OnControlButtons)->setCheckable(true);
+  add(Command::ResetControlButtons, "&Reset Control Buttons", {}, &CMainFrame::OnResetControlButtons);
+  add(Command::ToolTips, "Tool Tips", {}, &CMainFrame::OnToolTips)->setCheckable(true);
+  add(Command::BigDisplay, "Chamber &Big Display", QKeySequence("Ctrl+B"), &CMainFrame::ToggleBigDisplay,
+      QStyle::SP_ComputerIcon)->setCheckable(true);
+  const char* extraTexts[] = {"Accelerometers &1-4", "Temperature &3-16", "Accelerometers &5-8",
+                              "Accelerometers &9-12", "Accelerometer &13-16"};
+  for (int i = 0; i < 5; ++i) {
+    auto* a = new QAction(extraTexts[i], this);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, i] { OnExtraBar(i); });
+    actions_[kExtraCommands[i]] = a;
+  }
+  actions_[Command::ToolTips]->setChecked(toolTips_);
+  actions_[Command::NewGraph]->setEnabled(static_cast<bool>(windows_.newGraph));
+  actions_[Command::Parameters]->setEnabled(static_cast<bool>(windows_.parameters));
+}
+
+QAction* CMainFrame::command(Command c) const { return actions_.at(c); }
+
+void CMainFrame::BuildMenus() {
+  fileMenu_ = menuBar()->addMenu("&File");
+  fileMenu_->addAction(actions_[Command::OpenTest]);
+  fileMenu_->addAction(actions_[Command::SelectTestType]);
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(actions_[Command::DataFile]);
+  fileMenu_->addAction(actions_[Command::Explorer]);
+  fileMenu_->addSeparator();
+  recentMenu_ = fileMenu_->addMenu("Recent Tests");
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(actions_[Command::Exit]);
+
+  QMenu* test = menuBar()->addMenu("&Test");
+  test->addAction(actions_[Command::RunTest]);
+  test->addAction(actions_[Command::StopTest]);
+  test->addAction(actions_[Command::Advance]);
+  test->addSeparator();
+  test->addAction(actions_[Command::Parameters]);
+  test->addAction(actions_[Command::DiagnosticCounters]);
+  test->addSeparator();
+  if (ctx_.security) InsertSecurityMenu(menuBar(), *ctx_.security, this);
+
+  QMenu* view = menuBar()->addMenu("&View");
+  view->addAction(actions_[Command::ControlButtons]);
+  view->addAction(actions_[Command::ResetControlButtons]);
+  view->addAction(actions_[Command::ToolTips]);
+  QMenu* bars = view->addMenu("Measurement Bars");
+  for (Command c : {Command::ExtraTemps, Command::ExtraAccels0, Command::ExtraAccels1, Command::ExtraAccels2,
+                    Command::ExtraAccels3}) {
+    bars->addAction(actions_[c]);
+  }
+  view->addSeparator();
+  view->addAction(actions_[Command::BigDisplay]);
+
+  QMenu* graph = menuBar()->addMenu("&Graph");
+  graph->addAction(actions_[Command::NewGraph]);
+  graph->addAction(actions_[Command::GraphUpdateTime]);
+  graph->addAction(actions_[Command::PauseGraphUpdates]);
+
+  QMenu* window = menuBar()->addMenu("&Window");
+  window->addAction("&Cascade", mdi_, &QMdiArea::cascadeSubWindows);
+  window->addAction("&Tile", mdi_, &QMdiArea::tileSubWindows);
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  aboutAction_ = help->addAction("&About", this, [this] {
+    ctx_.prompt->Show(ctx_.settings.applicationName + "\nEnvironmental test chamber control", "About");
+  });
+  // The About entry names the application whenever a menu opens.
+  for (QMenu* m : menuBar()->findChildren<QMenu*>()) {
+    connect(m, &QMenu::aboutToShow, this, [this] {
+      aboutAction_->setText("&About " + QString::fromStdString(ctx_.settings.applicationName));
+    });
+  }
+}
+
+void CMainFrame::BuildToolBar() {
+  toolBar_ = addToolBar("Toolbar");
+  toolBar_->setObjectName("Toolbar");
+  toolBar_->setIconSize(QSize(32, 32));
+  for (Command c : {Command::OpenTest, Command::DataFile, Command::RunTest, Command::StopTest, Command::Advance,
+                    Command::NewGraph, Command::PauseGraphUpdates, Command::BigDisplay}) {
+    toolBar_->addAction(actions_[c]);
+    if (QWidget* w = toolBar_->widgetForAction(actions_[c])) {
+      w->setMinimumSize(40, 40);
+      w->installEventFilter(this);
+    }
+  }
+}
+
+void CMainFrame::BuildBars() {
+  chamberBar_ = new CChamberControlButtons(this);
+  addDockWidget(Qt::LeftDockWidgetArea, chamberBar_);
+  chamberBar_->SetToolTipsEnabled(toolTips_);
+  connect(chamberBar_, &CChamberControlButtons::runClicked, this, &CMainFrame::OnRunTest);
+  connect(chamberBar_, &CChamberControlButtons::stopClicked, this, &CMainFrame::OnStopTest);
+  connect(chamberBar_, &CChamberControlButtons::advanceClicked, this, &CMainFrame::OnAdvance);
+  connect(chamberBar_, &CChamberControlButtons::resetDataClicked, this, &CMainFrame::OnResetData);
+  connect(chamberBar_, &CChamberControlButtons::manualEditClicked, this, &CMainFrame::OnManualEdit);
+  chamberBar_->manualEditButton()->setEnabled(static_cast<bool>(windows_.manualEdit));
+
+  for (int i = 0; i < 5; ++i) {
+    auto* bar = new QDockWidget(kExtraBarTitles[i], this);
+    bar->setObjectName(QString("Bar%1").arg(kExtraBarTitles[i]));
+    auto* label = new QLabel("No measurement device", bar);
+    label->setMargin(8);
+    bar->setWidget(label);
+    addDockWidget(i == 1 ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, bar);
+    bar->setFloating(true);
+    bar->move(50, 50);
+    extraBars_[static_cast<std::size_t>(i)] = bar;
+  }
+  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  controlButtonsFlag_ = ini.GetInt("System Parameters", "ControlButtons", 1) != 0;
+  for (int i = 0; i < 5; ++i) extraFlags_[i] = ini.GetInt("System Parameters", kExtraFlagKeys[i], 0) != 0;
+}
+
+void CMainFrame::BuildStatusBar() {
+  statusBar()->showMessage("Ready");
+  levelPane_ = new SecurityLevelPane(statusBar());
+  statusBar()->addPermanentWidget(levelPane_);
+  if (ctx_.security) FollowSecurityLevel(*ctx_.security, levelPane_);
+  testKindPane_ = new QLabel("Chamber", statusBar());
+  testKindPane_->setFrameShape(QFrame::StyledPanel);
+  statusBar()->addPermanentWidget(testKindPane_);
+  filePane_ = new QLabel(statusBar());
+  filePane_->setFrameShape(QFrame::StyledPanel);
+  filePane_->setMinimumWidth(filePane_->fontMetrics().horizontalAdvance(QString(54, ' ')));
+  statusBar()->addPermanentWidget(filePane_);
+}
+
+void CMainFrame::CreateDriver() {
+  controllers::ControllerContext context;
+  context.iniFile = ctx_.folders.data + "chamber.ini";
+  context.programFolder = ctx_.folders.program;
+  context.dispatcher = ctx_.dispatcher;
+  context.clock = ctx_.clock;
+  context.randomSeed = ctx_.randomSeed;
+  driverHost_ = std::make_unique<controllers::DriverHost>(context);
+  QPointer<CMainFrame> self(this);
+  driverHost_->SetPollDoneHandler([self] {
+    if (self) self->OnControllerPoll();
+  });
+  driverHost_->Create();
+}
+
+controllers::CSerialController* CMainFrame::driver() const {
+  return driverHost_ ? driverHost_->driver() : nullptr;
+}
+
+void CMainFrame::OnControllerPoll() {
+  controllers::CSerialController* drv = driver();
+  if (!drv) return;
+  if (engine_) {
+    engine_->OnControllerPoll();   // releases the next poll itself
+  } else {
+    drv->pollEvent.Set();          // no test open: keep the controller polled
+  }
+}
+
+bool CMainFrame::StartMainTimer() {
+  timer_.start(static_cast<int>(app::MainCycle::kPeriod.count()));
+  if (!timer_.isActive()) {
+    ctx_.prompt->Show("I noticed a problem starting the timer for this window", "Error", platform::Buttons::Ok,
+                      platform::Icon::None, true);
+    return false;
+  }
+  return true;
+}
+
+void CMainFrame::OnTimer() {
+  cycle_->Tick();
+  if (doc_ && engine_) {
+    graphMs_ += cycle_->lastElapsedMs();
+    if (graphMs_ >= graphUpdateMs_) {
+      graphMs_ = graphMs_ - graphUpdateMs_;
+      if (graphMs_ < 0 || graphMs_ >= graphUpdateMs_) graphMs_ = 0;
+      RefreshGraphs();
+    }
+  }
+  RefreshWindows();
+}
+
+void CMainFrame::RefreshWindows() {
+  controllers::CSerialController* drv = driver();
+  const bool humidity = drv ? drv->hasHumidity.load() != 0 : true;
+  const bool vibration = drv ? drv->hasVibration.load() != 0 : false;
+  if (chamberBar_->isVisible()) chamberBar_->Refresh(doc_.get(), engine_.get(), ctx_.settings.units, humidity, vibration);
+  if (bigDisplay_ && doc_) bigDisplay_->Refresh(*doc_, engine_.get(), ctx_.settings.units);
+  actions_[Command::BigDisplay]->setChecked(bigDisplay_ != nullptr);
+}
+
+void CMainFrame::RefreshGraphs() {
+  if (windows_.refreshGraph) {
+    if (engine_) engine_->CompleteFillForward();
+    for (QMdiSubWindow* w : mdi_->subWindowList()) windows_.refreshGraph(w->widget());
+  }
+  emit graphsRefreshed();
+}
+
+void CMainFrame::SaveBarFlags() {
+  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  ini.WriteString("System Parameters", "ToolTips", toolTips_ ? "1" : "0");
+  ini.WriteString("System Parameters", "ControlButtons", chamberBar_->isHidden() ? "0" : "1");
+  for (int i = 0; i < 5; ++i) {
+    ini.WriteString("System Parameters", kExtraFlagKeys[i], extraBars_[static_cast<std::size_t>(i)]->isHidden() ? "0" : "1");
+  }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (engine_ && !chamber::MayCloseApplication(*engine_, *ctx_.prompt)) {
+    event->ignore();
+    return;
+  }
+  timer_.stop();
+  QSettings user(ctx_.userSettingsFile, QSettings::IniFormat);
+  user.setValue(kBarLayoutName, saveState());
+  const QPoint p = chamberBar_->pos();
+  std::vector<std::uint8_t> pos;
+  for (std::int32_t v : {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())}) {
+    for (int b = 0; b < 4; ++b) pos.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * b)));
+  }
+  ctx_.machine->SetBinary("Toolbars", "Chamber", pos);
+  SaveBarFlags();
+  SaveWindowPlacement();
+  CloseBigDisplay();
+  event->accept();
+}
+
+app::WindowRect CMainFrame::NormalRect() const {
+  const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  return app::WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void CMainFrame::ApplyPlacement(const app::WindowPlacement& placement) {
+  const app::WindowRect& r = placement.normal;
+  setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (placement.showState == app::kShowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::SaveWindowPlacement() const {
+  const auto bytes = app::EncodeWindowPlacement(NormalRect(), isMaximized());
+  ctx_.machine->SetBinary("", "WindowPlacement", bytes);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !toolTips_) return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace kelvora::ui

@@ -1,0 +1,224 @@
+#pragma once
+// The main window: menus, toolbar, status bar, the docked chamber control bar and the
+// hidden measurement bars, the graph windows as MDI children, the big display, the
+// 100 ms main timer, and the rules for opening a chamber test and for closing.
+// It owns the controller driver and the chamber test (document and run engine) for the
+// life of the program; the logic of both lives in the core.
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/MainCycle.h"
+#include "app/ScheduleFlags.h"
+#include "app/Settings.h"
+#include "app/WindowPlacement.h"
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace kelvora::app { class Security; class StatusSender; }
+namespace kelvora::chamber { class CChamberDoc; class DewPointRules; class LimitCheck; class RunEngine; }
+namespace kelvora::controllers { class CSerialController; class DriverHost; }
+namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore; class Prompt; }
+
+namespace kelvora::ui {
+
+class CChamberBigDisplay;
+class CChamberControlButtons;
+class SecurityLevelPane;
+
+// Everything the frame is built from; the pointers must outlive it.
+struct FrameContext {
+  app::Folders folders;
+  app::GlobalSettings settings;
+  const platform::MachineStore* machine = nullptr;
+  platform::Prompt* prompt = nullptr;
+  platform::Clock* clock = nullptr;
+  platform::Dispatcher* dispatcher = nullptr;
+  app::Security* security = nullptr;      // null: no "Security" menu
+  QString userSettingsFile;                // recent files and bar layout
+  unsigned randomSeed = 1;                 // the simulated chamber's random source
+};
+
+// Commands of the frame that have a menu entry or a key.
+enum class Command {
+  OpenTest, SelectTestType, DataFile, Explorer, Exit,
+  RunTest, StopTest, Advance, DiagnosticCounters, Parameters,
+  NewGraph, GraphUpdateTime, PauseGraphUpdates,
+  ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
+  ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
+};
+
+// Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
+// its commands are then disabled.
+struct FrameWindows {
+  // A new graph window of the document (kind 700, 701 or 702); the frame puts it into
+  // the MDI area.
+  std::function<QWidget*(chamber::CChamberDoc&, int kind, QWidget* parent)> newGraph;
+  // Redraws one graph window made by newGraph.
+  std::function<void(QWidget*)> refreshGraph;
+  // The configuration sheet on its "Configuration" page; true when it changed the
+  // controller selection (the driver is then re-created).
+  std::function<bool(QWidget* parent)> parameters;
+  // The manual edit of the set points, on the open test.
+  std::function<void(chamber::RunEngine&, controllers::CSerialController*, QWidget* parent)> manualEdit;
+  // The start-offset question: the offset in seconds, or nullopt for Cancel.
+  std::function<std::optional<std::int64_t>(std::int64_t lastRunSeconds, QWidget* parent)> startOffset;
+};
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTestKindChamber = 7;
+  static constexpr int kRecentFiles = 10;
+  static constexpr int kPausedGraphMs = 1000000000;
+
+  explicit CMainFrame(FrameContext context, FrameWindows windows = {}, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Closes the open chamber test and opens one (empty path: "Last Chamber Test").
+  bool SelectTest(int testKind, const std::string& path);
+  // Opens a profile or data file into the chamber test; the old test stays open when
+  // the file cannot be read.
+  bool OpenTestFile(const std::string& path, bool quiet);
+  // The normal opening of a named file (command line, hand-over, dropped files).
+  void OpenDocumentFile(const std::string& path);
+  // The command line's files, after start-up: split and routed.
+  void OpenCommandLineFiles(const std::string& commandLine);
+  // A running instance receives a second start's command line.
+  void HandOverReceived(const QString& text);
+
+  bool StartMainTimer();
+  // One tick of the main cycle (the main timer calls it every 100 ms).
+  void OnTimer();
+  // The poll-done notification of the driver (on the user-interface thread).
+  void OnControllerPoll();
+
+  void ToggleBigDisplay();
+  void CloseBigDisplay();
+  CChamberBigDisplay* bigDisplay() const;
+
+  QAction* command(Command c) const;
+  chamber::CChamberDoc* document() const { return doc_.get(); }
+  chamber::RunEngine* engine() const { return engine_.get(); }
+  controllers::CSerialController* driver() const;
+  CChamberControlButtons* chamberBar() const { return chamberBar_; }
+  QDockWidget* extraBar(int index) const { return extraBars_.at(static_cast<std::size_t>(index)); }
+  QMdiArea* mdiArea() const { return mdi_; }
+  QStringList recentFiles() const { return recent_; }
+  int graphUpdateMs() const { return graphUpdateMs_; }
+  QString filePaneText() const;
+  QString testKindPaneText() const;
+
+  // The normal-position rectangle and state, written as "WindowPlacement" at exit.
+  app::WindowRect NormalRect() const;
+  void ApplyPlacement(const app::WindowPlacement& placement);
+  void SaveWindowPlacement() const;
+
+ signals:
+  void graphsRefreshed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildBars();
+  void BuildStatusBar();
+  void CreateDriver();
+  std::unique_ptr<chamber::CChamberDoc> NewDocument();
+  bool OpenChamberTest(const std::string& path);
+  void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);
+  void CloseDocument();
+  void StopOpenTest();
+  void ShowBarsByFlags();
+  void HideControlBars();
+  void AddRecentFile(const std::string& path);
+  void RemoveRecentFile(const QString& path);
+  void RebuildRecentMenu();
+  void CheckDataFolder();
+  void RefreshWindows();
+  void RefreshGraphs();
+  void SaveBarFlags();
+  std::string LastChamberTest() const;
+
+  // Commands.
+  void OnOpenTest();
+  void OnExit() { close(); }
+  void OnSelectTestType();
+  void OnRunTest();
+  void OnStopTest();
+  void OnAdvance();
+  void OnResetData();
+  void OnManualEdit();
+  void OnDataFile();
+  void OnExplorer();
+  void OnDiagnosticCounters();
+  void OnParameters();
+  void OnNewGraph();
+  void OnNewGraphOfKind(int kind);
+  void OnGraphUpdateTime();
+  void OnPauseGraphUpdates();
+  void OnControlButtons();
+  void OnResetControlButtons();
+  void OnToolTips();
+  void OnExtraBar(int index);
+
+  FrameContext ctx_;
+  FrameWindows windows_;
+  QMdiArea* mdi_ = nullptr;
+  CChamberControlButtons* chamberBar_ = nullptr;
+  // RepShock, Temps 3-16, Accels 5-8, Accels 9-12, Accels 13-16.
+  std::array<QDockWidget*, 5> extraBars_{};
+  // ExtraAccels0, ExtraTemps, ExtraAccels1..3, as last set.
+  std::array<bool, 5> extraFlags_{};
+  bool controlButtonsFlag_ = true;
+  bool barsShownOnce_ = false;
+  bool toolTips_ = true;
+  QToolBar* toolBar_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+  std::map<Command, QAction*> actions_;
+  SecurityLevelPane* levelPane_ = nullptr;
+  QLabel* testKindPane_ = nullptr;
+  QLabel* filePane_ = nullptr;
+  QStringList recent_;
+
+  std::unique_ptr<controllers::DriverHost> driverHost_;
+  std::unique_ptr<chamber::CChamberDoc> doc_;
+  std::unique_ptr<chamber::RunEngine> engine_;
+  // The engine's limit check and dew-point rules, made for the open document.
+  std::unique_ptr<chamber::LimitCheck> limits_;
+  std::unique_ptr<chamber::DewPointRules> dewPoint_;
+  app::ScheduleFlags schedule_;
+  std::unique_ptr<app::MainCycle> cycle_;
+  std::unique_ptr<app::StatusSender> statusSender_;
+  std::string statusBuffer_;
+  QTimer timer_;
+  QPointer<CChamberBigDisplay> bigDisplay_;
+  int testKind_ = kTestKindChamber;
+  int graphUpdateMs_ = 1000;
+  int savedGraphUpdateMs_ = 1000;
+  bool graphsPaused_ = false;
+  int graphMs_ = 0;
+};
+
+}  // namespace kelvora::ui

@@ -1,0 +1,175 @@
+#include "ui/chart/QCustomPlotChart.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvora::ui {
+namespace {
+
+// A fixed step with a set number of minor ticks between majors (QCustomPlot would
+// otherwise choose the minor count itself).
+class FixedStepTicker : public QCPAxisTickerFixed {
+ public:
+  explicit FixedStepTicker(int minorTicks) : minorTicks_(std::max(0, minorTicks)) {}
+
+ protected:
+  int getSubTickCount(double) override { return minorTicks_; }
+
+ private:
+  int minorTicks_;
+};
+
+QCPAxis* AxisOf(QCustomPlot* plot, ChartAxis axis) {
+  return axis == ChartAxis::X ? plot->xAxis : plot->yAxis;
+}
+
+}  // namespace
+
+std::unique_ptr<Chart> CreateChart(QWidget* parent) {
+  return std::make_unique<QCustomPlotChart>(parent);
+}
+
+QCustomPlotChart::QCustomPlotChart(QWidget* parent) : plot_(new QCustomPlot(parent)) {
+  if (!parent) ownedPlot_.reset(plot_);
+  plot_->setNoAntialiasingOnDrag(true);
+  plot_->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+  plot_->plotLayout()->insertRow(0);
+  title_ = new QCPTextElement(plot_, QString());
+  plot_->plotLayout()->addElement(0, 0, title_);
+  // The legend goes beside the plot, not over it: sixteen channels would hide the data.
+  auto* legendColumn = new QCPLayoutGrid;
+  plot_->plotLayout()->addElement(1, 1, legendColumn);
+  plot_->axisRect()->insetLayout()->take(plot_->legend);
+  legendColumn->addElement(0, 0, plot_->legend);
+  legendColumn->addElement(1, 0, new QCPLayoutElement(plot_));   // pushes the legend up
+  legendColumn->setRowStretchFactor(1, 1000.0);
+  legendColumn->setMargins(QMargins(0, 10, 8, 10));
+  plot_->plotLayout()->setColumnStretchFactor(1, 0.001);
+  plot_->legend->setVisible(true);
+  for (ChartAxis axis : {ChartAxis::X, ChartAxis::Y}) SetAxis(axis, ChartAxisSetup{});
+}
+
+QCustomPlotChart::~QCustomPlotChart() = default;
+
+QWidget* QCustomPlotChart::widget() { return plot_; }
+
+void QCustomPlotChart::SetTitle(const QString& title) { title_->setText(title); }
+
+void QCustomPlotChart::SetFonts(const ChartFonts& fonts) {
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+    axis->setTickLabelFont(fonts.axisNumbers);
+    axis->setLabelFont(fonts.axisTitles);
+  }
+  plot_->legend->setFont(fonts.axisNumbers);
+  title_->setFont(fonts.title);
+}
+
+void QCustomPlotChart::SetColors(const ChartColors& colors) {
+  plot_->axisRect()->setBackground(QBrush(colors.plotBackground));
+  plot_->legend->setBrush(QBrush(colors.plotBackground));
+  plot_->legend->setBorderPen(QPen(colors.legendBorder));
+  gridColor_ = colors.grid;
+  SetGridVisible(gridVisible_);
+}
+
+void QCustomPlotChart::SetAxis(ChartAxis which, const ChartAxisSetup& setup) {
+  axes_[which == ChartAxis::X ? 0 : 1] = setup;
+  QCPAxis* axis = AxisOf(plot_, which);
+  if (setup.logarithmic) {
+    auto ticker = QSharedPointer<QCPAxisTickerLog>::create();
+    ticker->setLogBase(10.0);
+    // The minor divisions of a decade are marked by the ticks at 2..9.
+    ticker->setSubTickCount(std::max(0, setup.minorTicks - 1));
+    axis->setScaleType(QCPAxis::stLogarithmic);
+    axis->setTicker(ticker);
+    axis->setNumberFormat("gb");
+  } else {
+    auto ticker = QSharedPointer<FixedStepTicker>::create(setup.minorTicks);
+    ticker->setTickStep(setup.majorStep > 0.0 ? setup.majorStep : 1.0);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    axis->setScaleType(QCPAxis::stLinear);
+    axis->setTicker(ticker);
+    axis->setNumberFormat("g");
+  }
+  axis->setRange(setup.minimum, setup.maximum);
+}
+
+void QCustomPlotChart::SetAxisTitle(ChartAxis axis, const QString& title) {
+  AxisOf(plot_, axis)->setLabel(title);
+}
+
+void QCustomPlotChart::SetLegendVisible(bool visible) { plot_->legend->setVisible(visible); }
+
+void QCustomPlotChart::SetGridVisible(bool visible) {
+  gridVisible_ = visible;
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+    axis->grid()->setVisible(visible);
+    axis->grid()->setPen(QPen(gridColor_, 0, Qt::DotLine));
+  }
+}
+
+void QCustomPlotChart::ClearSeries() { plot_->clearGraphs(); }
+
+int QCustomPlotChart::AddSeries(const QString& name, const QColor& color) {
+  QCPGraph* graph = plot_->addGraph();
+  graph->setName(name);
+  // One pixel wide: wider antialiased lines cost seven times as much to draw.
+  graph->setPen(QPen(color, 1.0));
+  graph->setAdaptiveSampling(true);
+  return plot_->graphCount() - 1;
+}
+
+void QCustomPlotChart::SetSeriesData(int series, std::span<const double> x,
+                                     std::span<const double> y) {
+  QCPGraph* graph = plot_->graph(series);
+  if (!graph) return;
+  const std::size_t n = std::min(x.size(), y.size());
+  QVector<QCPGraphData> points(static_cast<int>(n));
+  for (std::size_t i = 0; i < n; ++i) points[static_cast<int>(i)] = QCPGraphData(x[i], y[i]);
+  graph->data()->set(points, true);
+}
+
+int QCustomPlotChart::PlotWidthPixels() const {
+  const int width = plot_->axisRect()->width();
+  // Before the first layout the area has no size yet; the widget's width is close.
+  return width > 10 ? width : std::max(100, plot_->width() - 80);
+}
+
+void QCustomPlotChart::Replot() { plot_->replot(QCustomPlot::rpQueuedReplot); }
+
+bool QCustomPlotChart::RenderTo(QPaintDevice& device, QSize size) {
+  QCPPainter painter(&device);
+  if (!painter.isActive()) return false;
+  painter.setMode(QCPPainter::pmNoCaching);
+  plot_->toPainter(&painter, size.width(), size.height());
+  return true;
+}
+
+QString QCustomPlotChart::Title() const { return title_->text(); }
+
+QString QCustomPlotChart::AxisTitle(ChartAxis axis) const { return AxisOf(plot_, axis)->label(); }
+
+ChartAxisSetup QCustomPlotChart::Axis(ChartAxis axis) const {
+  return axes_[axis == ChartAxis::X ? 0 : 1];
+}
+
+int QCustomPlotChart::SeriesCount() const { return plot_->graphCount(); }
+
+QString QCustomPlotChart::SeriesName(int series) const {
+  const QCPGraph* graph = plot_->graph(series);
+  return graph ? graph->name() : QString();
+}
+
+QColor QCustomPlotChart::SeriesColor(int series) const {
+  const QCPGraph* graph = plot_->graph(series);
+  return graph ? graph->pen().color() : QColor();
+}
+
+int QCustomPlotChart::SeriesPointCount(int series) const {
+  const QCPGraph* graph = plot_->graph(series);
+  return graph ? graph->dataCount() : 0;
+}
+
+}  // namespace kelvora::ui

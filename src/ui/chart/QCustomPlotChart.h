@@ -1,0 +1,49 @@
+#pragma once
+// The chart on QCustomPlot.
+#include <QVector>
+#include <memory>
+
+#include "ui/chart/Chart.h"
+
+class QCustomPlot;
+class QCPTextElement;
+
+namespace kelvora::ui {
+
+class QCustomPlotChart final : public Chart {
+ public:
+  explicit QCustomPlotChart(QWidget* parent);
+  ~QCustomPlotChart() override;
+
+  QWidget* widget() override;
+  void SetTitle(const QString& title) override;
+  void SetFonts(const ChartFonts& fonts) override;
+  void SetColors(const ChartColors& colors) override;
+  void SetAxis(ChartAxis axis, const ChartAxisSetup& setup) override;
+  void SetAxisTitle(ChartAxis axis, const QString& title) override;
+  void SetLegendVisible(bool visible) override;
+  void SetGridVisible(bool visible) override;
+  void ClearSeries() override;
+  int AddSeries(const QString& name, const QColor& color) override;
+  void SetSeriesData(int series, std::span<const double> x, std::span<const double> y) override;
+  int PlotWidthPixels() const override;
+  void Replot() override;
+  bool RenderTo(QPaintDevice& device, QSize size) override;
+  QString Title() const override;
+  QString AxisTitle(ChartAxis axis) const override;
+  ChartAxisSetup Axis(ChartAxis axis) const override;
+  int SeriesCount() const override;
+  QString SeriesName(int series) const override;
+  QColor SeriesColor(int series) const override;
+  int SeriesPointCount(int series) const override;
+
+ private:
+  QCustomPlot* plot_;            // owned by its parent widget, or by this when it has none
+  std::unique_ptr<QCustomPlot> ownedPlot_;
+  QCPTextElement* title_;
+  ChartAxisSetup axes_[2];
+  bool gridVisible_ = true;
+  QColor gridColor_ = Qt::black;
+};
+
+}  // namespace kelvora::ui

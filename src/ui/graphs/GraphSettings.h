@@ -1,0 +1,55 @@
+#pragma once
+// One graph window's settings: which data, which traces, which axes.
+#include <array>
+#include <string>
+
+#include "app/Settings.h"
+#include "app/Units.h"
+
+namespace kelvora::ui {
+
+enum GraphKind : int {
+  kTemperatureGraph = 700,
+  kHumidityGraph = 701,
+  kVibrationGraph = 702,
+};
+
+struct GraphSettings {
+  int kind = kTemperatureGraph;
+  bool dataAtBottom = false;
+  bool blackAndWhite = false;
+  bool setPoint = true;
+  bool processVariable = true;
+  bool abort = false;
+  bool tolerance = false;
+  std::array<bool, 16> channels{true, true, true, true, true, true, true, true,
+                                true, true, true, true, true, true, true, true};
+  bool logX = false;
+  bool logY = false;
+  // Axis limits; a linear axis whose maximum is not above its minimum follows the data.
+  double xMinimum = 0.0, xMaximum = 0.0;
+  double yMinimum = 0.0, yMaximum = 0.0;
+  std::array<std::string, 3> legend;
+};
+
+// What the graphs read from outside the document: units, colours and the edition.
+struct GraphEnvironment {
+  app::UnitFactors units;
+  app::GraphColors colors;
+  int vendor = 0;                       // editions 3 and 4 show the vibration link's unit
+  std::string humidityName = "Humidity";
+  std::string vibrationLinkUnit;        // the vibration application's unit text
+};
+
+// The environment from the start-up settings (the humidity loop's label names the
+// humidity quantity).
+inline GraphEnvironment GraphEnvironmentFrom(const app::GlobalSettings& settings) {
+  GraphEnvironment env;
+  env.units = settings.units;
+  env.colors = settings.graphColors;
+  env.vendor = settings.vendor;
+  if (!settings.loopLabels[3].empty()) env.humidityName = settings.loopLabels[3];
+  return env;
+}
+
+}  // namespace kelvora::ui

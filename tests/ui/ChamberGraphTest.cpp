@@ -1,0 +1,172 @@
+// Graph windows of a chamber document, drawn offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cstdlib>
+
+#include "QtTestApp.h"
+#include "SyntheticChamber.h"
+#include "UiWait.h"
+#include "chamber/ChamberDoc.h"
+#include "ui/graphs/ChamberGraph.h"
+#include "ui/graphs/GraphPalette.h"
+#include "ui/graphs/GraphUpdates.h"
+
+namespace kelvora::ui {
+namespace {
+
+QStringList SeriesNames(const Chart& chart) {
+  QStringList names;
+  for (int s = 0; s < chart.SeriesCount(); ++s) names << chart.SeriesName(s);
+  return names;
+}
+
+class ChamberGraphTest : public ::testing::Test {
+ protected:
+  ChamberGraphTest() { kelvora::testing::TestApplication(); }
+
+  GraphSettings Kind(int kind) {
+    GraphSettings s;
+    s.kind = kind;
+    return s;
+  }
+
+  std::unique_ptr<chamber::CChamberDoc> doc = kelvora::testing::SyntheticChamber(3600, 3);
+  GraphEnvironment env;
+};
+
+TEST_F(ChamberGraphTest, TemperatureGraphShowsSetPointAndChannelsInUse) {
+  chamber::SetFixedText(doc->tempLabels[0], "Product");
+  CChamberGraph graph(*doc, env, Kind(kTemperatureGraph));
+  const Chart& chart = graph.chart();
+  EXPECT_EQ(chart.Title(), "Temperature vs. Time");
+  EXPECT_EQ(chart.AxisTitle(ChartAxis::X), "Time (minutes)");
+  EXPECT_EQ(chart.AxisTitle(ChartAxis::Y), QString::fromUtf8("Temperature (\u00B0C)"));
+  EXPECT_EQ(SeriesNames(chart),
+            (QStringList{"Temperature Setpoint", "Product", "Temperature 2", "Temperature 3"}));
+  EXPECT_EQ(chart.SeriesColor(0), PaletteColor(env.colors.demandLine));
+  EXPECT_EQ(chart.SeriesColor(2), PaletteColor(env.colors.variableLines[1]));
+  // X covers the test's 60 minutes with a rounded tenth; Y encloses -20..~99.
+  const ChartAxisSetup x = chart.Axis(ChartAxis::X);
+  EXPECT_DOUBLE_EQ(x.minimum, 0.0);
+  EXPECT_DOUBLE_EQ(x.maximum, 60.0);
+  EXPECT_DOUBLE_EQ(x.majorStep, 10.0);
+  const ChartAxisSetup y = chart.Axis(ChartAxis::Y);
+  EXPECT_LE(y.minimum, -20.0);
+  EXPECT_GE(y.maximum, 82.0);
+  EXPECT_DOUBLE_EQ(y.majorStep, 20.0);
+}
+
+TEST_F(ChamberGraphTest, HumidityAndVibrationTitlesFollowUnitsAndEdition) {
+  env.units.names[2] = "% RH";
+  CChamberGraph humidity(*doc, env, Kind(kHumidityGraph));
+  EXPECT_EQ(humidity.chart().Title(), "Humidity vs. Time");
+  EXPECT_EQ(humidity.chart().AxisTitle(ChartAxis::Y), "Humidity (% RH)");
+  EXPECT_EQ(SeriesNames(humidity.chart()).front(), "Humidity Setpoint");
+  EXPECT_EQ(humidity.chart().SeriesCount(), 4);
+
+  GraphSettings vib = Kind(kVibrationGraph);
+  vib.channels[1] = false;   // deselected: not drawn though in use
+  CChamberGraph vibration(*doc, env, vib);
+  EXPECT_EQ(vibration.chart().AxisTitle(ChartAxis::Y), "Vibration (G RMS)");
+  EXPECT_EQ(SeriesNames(vibration.chart()),
+            (QStringList{"Vibration Setpoint", "Process Var", "Vibration 1", "Vibration 3"}));
+
+  env.vendor = 3;
+  env.vibrationLinkUnit = "g's";
+  vibration.SetEnvironment(env);
+  EXPECT_EQ(vibration.chart().AxisTitle(ChartAxis::Y), "Vibration (g's)");
+}
+
+TEST_F(ChamberGraphTest, OffSetPointsBreakTheLineAndLongSeriesAreThinned) {
+  auto big = kelvora::testing::SyntheticChamber(chamber::kMaxSamples, 16);
+  CChamberGraph graph(*big, env, Kind(kTemperatureGraph));
+  graph.resize(900, 500);
+  graph.Redraw();
+  ASSERT_EQ(graph.chart().SeriesCount(), 17);
+  for (int s = 1; s < 17; ++s) {
+    EXPECT_LT(graph.chart().SeriesPointCount(s), 4 * 900) << s;
+    EXPECT_GT(graph.chart().SeriesPointCount(s), 100) << s;
+  }
+}
+
+TEST_F(ChamberGraphTest, LogAxisWithStoredMaximumZeroRunsFromAThousandthToOne) {
+  GraphSettings s = Kind(kVibrationGraph);
+  s.logY = true;
+  CChamberGraph graph(*doc, env, s);
+  const ChartAxisSetup y = graph.chart().Axis(ChartAxis::Y);
+  EXPECT_TRUE(y.logarithmic);
+  EXPECT_NEAR(y.minimum, 0.001, 1e-15);
+  EXPECT_NEAR(y.maximum, 1.0, 1e-12);
+}
+
+TEST_F(ChamberGraphTest, ManySamplesInAPeriodCostOneRedraw) {
+  CChamberGraph first(*doc, env, Kind(kTemperatureGraph));
+  CChamberGraph second(*doc, env, Kind(kHumidityGraph));
+  GraphUpdates updates(30);
+  updates.Add(&first);
+  updates.Add(&second);
+  for (int i = 0; i < 200; ++i) updates.DataChanged();
+  ASSERT_TRUE(kelvora::testing::RunEventsUntil([&] { return first.redrawCount() == 1; }));
+  EXPECT_EQ(second.redrawCount(), 1);
+  kelvora::testing::RunEventsFor(100);   // several periods without new data
+  EXPECT_EQ(first.redrawCount(), 1);
+}
+
+TEST_F(ChamberGraphTest, PauseHoldsRedrawsAndResumeCatchesUp) {
+  CChamberGraph graph(*doc, env, Kind(kTemperatureGraph));
+  GraphUpdates updates(20);
+  updates.Add(&graph);
+  updates.SetPaused(true);
+  for (int i = 0; i < 5; ++i) updates.DataChanged();
+  updates.PacedRefresh();
+  kelvora::testing::RunEventsFor(120);   // six periods
+  EXPECT_EQ(graph.redrawCount(), 0);
+  EXPECT_TRUE(updates.pending());
+  updates.SetPaused(false);
+  ASSERT_TRUE(kelvora::testing::RunEventsUntil([&] { return graph.redrawCount() == 1; }));
+  EXPECT_FALSE(updates.pending());
+  updates.PacedRefresh();   // not paused: at once
+  EXPECT_EQ(graph.redrawCount(), 2);
+}
+
+TEST_F(ChamberGraphTest, AClosedWindowLeavesTheUpdates) {
+  GraphUpdates updates(20);
+  {
+    CChamberGraph graph(*doc, env, Kind(kTemperatureGraph));
+    updates.Add(&graph);
+    EXPECT_EQ(updates.graphCount(), 1);
+  }
+  EXPECT_EQ(updates.graphCount(), 0);
+  updates.DataChanged();
+  updates.RedrawNow();   // must not touch the deleted window
+}
+
+TEST_F(ChamberGraphTest, RendersEachKindToAnImage) {
+  auto big = kelvora::testing::SyntheticChamber(chamber::kMaxSamples, 16);
+  big->tempHighLimit = 90.0f;
+  big->humidityHighLimit = 85.0f;
+  for (int kind : {kTemperatureGraph, kHumidityGraph, kVibrationGraph}) {
+    GraphSettings s = Kind(kind);
+    s.abort = true;
+    CChamberGraph graph(*big, env, s);
+    const QImage image = graph.RenderImage(QSize(1000, 600));
+    ASSERT_EQ(image.size(), QSize(1000, 600));
+    // Traces were drawn: coloured pixels inside the plot.
+    int coloured = 0;
+    for (int y = 100; y < 500; y += 3) {
+      for (int x = 100; x < 700; x += 3) {
+        if (image.pixelColor(x, y).saturation() > 80) ++coloured;
+      }
+    }
+    EXPECT_GT(coloured, 200) << kind;
+    // KELVORA_GRAPH_PNG_DIR=/some/folder keeps the pictures for a look.
+    if (const char* dir = std::getenv("KELVORA_GRAPH_PNG_DIR")) {
+      image.save(QString("%1/graph%2.png").arg(dir).arg(kind));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvora::ui

@@ -1,0 +1,338 @@
+// The desktop program from start-up to close, offscreen, on the simulated chamber and a
+// virtual clock: nothing here depends on how fast the machine is.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "QtTestApp.h"
+#include "app/Settings.h"
+#include "app/WindowPlacement.h"
+#include "chamber/ChamberDoc.h"
+#include "chamber/RunEngine.h"
+#include "controllers/SerialController.h"
+#include "platform/Clock.h"
+#include "platform/MachineStore.h"
+#include "platform/Prompt.h"
+#include "support/TempFolder.h"
+#include "ui/BigDisplay.h"
+#include "ui/ChamberControlBar.h"
+#include "ui/ControlApp.h"
+#include "ui/MainFrame.h"
+#include "ui/graphs/ChamberGraph.h"
+
+namespace kelvora::ui {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kCloseRefused =
+    "Cannot close application while a test is running\nStop the test first, then exit the program.";
+
+class MainWindow : public ::testing::Test {
+ protected:
+  MainWindow() {
+    kelvora::testing::TestApplication();
+    fs::create_directories(temp / "home");
+    fs::create_directories(temp / "config");
+    fs::create_directories(temp / "data");
+    setenv("HOME", (temp / "home").c_str(), 1);
+    setenv("KELVORA_CONFIG_HOME", (temp / "config").c_str(), 1);
+  }
+
+  ~MainWindow() override {
+    clock.Release();   // the simulated chamber paces itself on this clock
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void Start(const std::string& commandLine = {}) {
+    StartOptions options;
+    options.dataPath = DataFolder();
+    options.singleInstance = false;
+    options.splash = false;
+    options.commandLine = commandLine;
+    app = std::make_unique<CControlApp>(options, AppServices{&prompt, &clock, 7});
+    ASSERT_TRUE(app->InitInstance());
+    frame = app->mainFrame();
+  }
+
+  std::string DataFolder() const { return temp.WithSlash() + "data/"; }
+  platform::IniFile Ini() const { return platform::IniFile(DataFolder() + "chamber.ini"); }
+
+  // Main-timer ticks of 100 ms of virtual time, letting the driver's worker answer.
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(100ms);
+      frame->OnTimer();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // Ticks until `done` holds; generous, so a slow machine only takes longer.
+  bool TickUntil(const std::function<bool()>& done) {
+    QElapsedTimer real;
+    real.start();
+    while (!done()) {
+      if (real.elapsed() > 20000) return false;
+      Ticks(1);
+    }
+    return true;
+  }
+
+  test::TempFolder temp;
+  platform::VirtualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 365 * 50)};
+  platform::RecordingPrompt prompt;
+  std::unique_ptr<CControlApp> app;
+  CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainWindow, StartsWithAnEmptyMachineStoreOnTheSimulatedChamber) {
+  Start();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  ASSERT_NE(frame->document(), nullptr);
+  ASSERT_NE(frame->driver(), nullptr);
+  EXPECT_EQ(Ini().GetInt("Communication", "Controller Type", -1), 3);
+  EXPECT_EQ(Ini().GetString("System Startup", "Last Test", ""), "7");
+  // A fresh machine gets its default profile on disk, with a data folder that exists.
+  const std::string profile = DataFolder() + "Profiles/Default.qcp";
+  EXPECT_TRUE(fs::exists(profile));
+  EXPECT_EQ(frame->document()->profilePath, profile);
+  EXPECT_TRUE(fs::is_directory(frame->document()->dataFolder));
+  EXPECT_EQ(frame->filePaneText(), "Default");
+  EXPECT_EQ(frame->testKindPaneText(), "Chamber");
+  EXPECT_TRUE(frame->recentFiles().contains(QString::fromStdString(profile)));
+  // The chamber bar shows, the measurement bars stay hidden by their flags.
+  EXPECT_TRUE(frame->chamberBar()->isVisible());
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(frame->extraBar(i)->isVisible()) << i;
+  EXPECT_TRUE(prompt.messages.empty());
+}
+
+TEST_F(MainWindow, AFileThatFailsToLoadLeavesThePreviousTestOpen) {
+  Start();
+  chamber::CChamberDoc* before = frame->document();
+  const fs::path damaged = temp / "damaged.qcp";
+  test::WriteBytes(damaged, "not a chamber file");
+  EXPECT_FALSE(frame->OpenTestFile(damaged.string(), false));
+  EXPECT_EQ(frame->document(), before);
+  // The reader's own messages first, then the frame's.
+  ASSERT_FALSE(prompt.messages.empty());
+  EXPECT_EQ(prompt.messages.back().text, "Unable to open the specified file.\nPlease try another file name.");
+  EXPECT_EQ(prompt.messages.back().caption, "File Message");
+
+  prompt.messages.clear();
+  EXPECT_FALSE(frame->OpenTestFile((temp / "notes.txt").string(), false));
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Invalid test profile name.\nPlease try another file name.");
+  EXPECT_FALSE(frame->OpenTestFile((temp / "notes.txt").string(), true));   // quiet: no message
+  EXPECT_EQ(prompt.messages.size(), 1u);
+}
+
+TEST_F(MainWindow, OpensAProfileRunsAndStopsOnTheSimulatedChamber) {
+  Start();
+  // A profile of its own, saved elsewhere and opened like the operator does.
+  const std::string copy = (temp / "Warm.qcp").string();
+  ASSERT_TRUE(frame->document()->SaveProfileFile(copy));
+  ASSERT_TRUE(frame->OpenTestFile(copy, false));
+  EXPECT_EQ(frame->filePaneText(), "Warm");
+  EXPECT_EQ(frame->recentFiles().front(), QString::fromStdString(copy));
+
+  frame->command(Command::RunTest)->trigger();
+  ASSERT_TRUE(frame->engine()->IsRunning());
+  // The chamber follows its set point: the engine sends one and the process value moves.
+  const float startTemp = frame->document()->lastTemp[0];
+  ASSERT_TRUE(TickUntil([&] {
+    return frame->document()->recordCount >= 5 && !chamber::IsOff(frame->engine()->currentTempSP()) &&
+           frame->document()->lastTemp[0] != startTemp;
+  }));
+  Ticks(60);   // "Starting" becomes "Running Test" 5 s after the start
+  EXPECT_EQ(frame->chamberBar()->stopText().toStdString(), "Running Test");
+
+  // Closing is refused while the test runs.
+  EXPECT_FALSE(frame->close());
+  EXPECT_TRUE(frame->isVisible());
+  ASSERT_EQ(prompt.notices.size(), 1u);
+  EXPECT_EQ(prompt.notices[0], kCloseRefused);
+
+  frame->command(Command::StopTest)->trigger();
+  EXPECT_FALSE(frame->engine()->IsRunning());
+  EXPECT_EQ(frame->document()->stopText, "Stop Button Pressed");
+  // The data file was saved at the end of the test, in the profile's data folder.
+  bool found = false;
+  for (const auto& entry : fs::directory_iterator(frame->document()->dataFolder)) {
+    found = found || entry.path().extension() == ".qcd";
+  }
+  EXPECT_TRUE(found);
+
+  // Now it closes, and leaves its bar flags and placement behind.
+  EXPECT_TRUE(frame->close());
+  EXPECT_EQ(Ini().GetString("System Parameters", "ControlButtons", ""), "1");
+  EXPECT_EQ(Ini().GetString("System Parameters", "ExtraTemps", ""), "0");
+  const auto placement = app->machine().GetBinary("", "WindowPlacement");
+  ASSERT_TRUE(placement.has_value());
+  EXPECT_TRUE(app::ParseWindowPlacement(*placement).has_value());
+}
+
+TEST_F(MainWindow, GraphWindowsRedrawOncePerGraphPeriodAndNotWhilePaused) {
+  Ini().WriteString("Graph Time", "mS Update Time", "1000");
+  Start();
+  frame->command(Command::NewGraph)->trigger();
+  frame->command(Command::NewGraph)->trigger();
+  ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 2);
+  auto* temperature = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[0]->widget());
+  auto* humidity = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[1]->widget());
+  ASSERT_NE(temperature, nullptr);
+  ASSERT_NE(humidity, nullptr);
+  EXPECT_EQ(temperature->settings().kind, kTemperatureGraph);
+  EXPECT_EQ(humidity->settings().kind, kHumidityGraph);
+
+  frame->command(Command::RunTest)->trigger();
+  Ticks(1);    // the first tick of the cycle counts 1 ms
+  const int before = temperature->redrawCount();
+  Ticks(30);   // 3 s of ticks: three redraws, not thirty
+  EXPECT_EQ(temperature->redrawCount() - before, 3);
+  frame->command(Command::PauseGraphUpdates)->trigger();
+  const int paused = temperature->redrawCount();
+  Ticks(30);
+  EXPECT_EQ(temperature->redrawCount(), paused);
+  frame->command(Command::StopTest)->trigger();
+}
+
+TEST_F(MainWindow, AHandedOverCommandLineOpensItsProfile) {
+  Start();
+  fs::create_directories(temp / "with space");
+  const std::string profile = (temp / "with space/Hot.qcp").string();
+  ASSERT_TRUE(frame->document()->SaveProfileFile(profile));
+  frame->HandOverReceived(QString::fromStdString("\"" + profile + "\""));
+  EXPECT_EQ(frame->filePaneText(), "Hot");
+  EXPECT_EQ(frame->recentFiles().front(), QString::fromStdString(profile));
+}
+
+TEST_F(MainWindow, ADiagnosticCountersMessageShowsTheControllerErrors) {
+  Start();
+  frame->command(Command::DiagnosticCounters)->trigger();
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Controller Errors: 0");
+  EXPECT_EQ(prompt.messages[0].caption, "Diagnostic Counters");
+}
+
+TEST_F(MainWindow, ControlButtonsHideEveryBarAndShowOnlyTheFlaggedOnes) {
+  Start();
+  frame->command(Command::ExtraTemps)->trigger();
+  EXPECT_TRUE(frame->extraBar(1)->isVisible());
+  frame->command(Command::ControlButtons)->trigger();   // F2: hide
+  EXPECT_FALSE(frame->chamberBar()->isVisible());
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(frame->extraBar(i)->isVisible()) << i;
+  frame->command(Command::ControlButtons)->trigger();   // F2: show again
+  EXPECT_TRUE(frame->chamberBar()->isVisible());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(frame->extraBar(i)->isVisible(), i == 1) << i;
+}
+
+TEST_F(MainWindow, PausingGraphUpdatesTwiceRestoresThePeriod) {
+  Ini().WriteString("Graph Time", "mS Update Time", "2500");
+  Start();
+  EXPECT_EQ(frame->graphUpdateMs(), 2500);
+  frame->command(Command::PauseGraphUpdates)->trigger();
+  EXPECT_EQ(frame->graphUpdateMs(), CMainFrame::kPausedGraphMs);
+  frame->command(Command::PauseGraphUpdates)->trigger();
+  EXPECT_EQ(frame->graphUpdateMs(), 2500);
+  // Run restores a paused period before it starts.
+  frame->command(Command::PauseGraphUpdates)->trigger();
+  frame->command(Command::RunTest)->trigger();
+  EXPECT_EQ(frame->graphUpdateMs(), 2500);
+  frame->command(Command::StopTest)->trigger();
+}
+
+TEST_F(MainWindow, TheBigDisplayKeepsItsTilesAcrossCloseAndReopen) {
+  Start();
+  frame->ToggleBigDisplay();
+  ASSERT_NE(frame->bigDisplay(), nullptr);
+  frame->bigDisplay()->SetTile(3, 11, kBigTemperature, kBigSetPoint);
+  frame->ToggleBigDisplay();
+  EXPECT_EQ(frame->bigDisplay(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(app->machine().GetBinary("Graphs", "ChamberBigDisplay").has_value());
+
+  frame->ToggleBigDisplay();
+  ASSERT_NE(frame->bigDisplay(), nullptr);
+  EXPECT_EQ(frame->bigDisplay()->settings().channel[3], 11);
+  EXPECT_EQ(frame->bigDisplay()->settings().kind[3], kBigSetPoint);
+  Ticks(1);
+  EXPECT_TRUE(frame->bigDisplay()->labelText(3).contains("Temp. SetPoint"));
+}
+
+TEST_F(MainWindow, AChamberProfileOnTheCommandLineBecomesTheLastChamberTest) {
+  fs::create_directories(temp / "profiles");
+  {
+    // A profile written by a first start, then named on the command line of the next.
+    Start();
+    ASSERT_TRUE(frame->document()->SaveProfileFile((temp / "profiles/Cold.qcp").string()));
+    ASSERT_TRUE(frame->close());
+    clock.Release();
+    app.reset();
+  }
+  Ini().WriteString("System Startup", "Last Chamber Test", DataFolder() + "Profiles/Default.qcp");
+  Start((temp / "profiles/Cold.qcp").string());
+  EXPECT_EQ(frame->filePaneText(), "Cold");
+  EXPECT_EQ(Ini().GetString("System Startup", "Last Chamber Test", ""), (temp / "profiles/Cold.qcp").string());
+}
+
+TEST_F(MainWindow, AnotherProfileKindOnTheCommandLineIsIgnoredWithANotice) {
+  Start("/somewhere/test.qsp");
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Invalid command line parameter was ignored");
+  EXPECT_EQ(prompt.messages[0].caption, "Notice");
+  EXPECT_EQ(frame->filePaneText(), "Default");
+}
+
+TEST_F(MainWindow, PrintModeOpensTheFileAndEnds) {
+  StartOptions options;
+  options.dataPath = DataFolder();
+  options.singleInstance = false;
+  {
+    Start();
+    ASSERT_TRUE(frame->document()->SaveProfileFile((temp / "Print.qcp").string()));
+    ASSERT_TRUE(frame->close());
+  }
+  options.commandLine = "/print " + (temp / "Print.qcp").string();
+  CControlApp print(options, AppServices{&prompt, &clock, 1});
+  EXPECT_FALSE(print.InitInstance());   // the program ends ...
+  EXPECT_EQ(print.exitCode(), 0);       // ... cleanly
+  EXPECT_EQ(print.mainFrame(), nullptr);
+
+  options.commandLine = "/report " + (temp / "Other.qsp").string();
+  CControlApp wrongKind(options, AppServices{&prompt, &clock, 1});
+  EXPECT_FALSE(wrongKind.InitInstance());
+  EXPECT_NE(wrongKind.exitCode(), 0);
+  EXPECT_EQ(prompt.messages.back().text, "Unrecognized file type.  Aborting...");
+}
+
+TEST(BigDisplaySettingsStore, ValuesOutOfRangeBecomeZero) {
+  test::TempFolder temp;
+  platform::MachineStore store(temp / "machine.reg");
+  BigDisplaySettings s;
+  s.channel = {-1, 15, 16, -2, 3, 0, 0, 0};
+  s.quantity = {0, 1, 2, 3, -1, 0, 0, 0};
+  s.kind = {2, 1, 0, 0, 0, 7, 0, 0};
+  ASSERT_TRUE(SaveBigDisplaySettings(store, s));
+  const BigDisplaySettings read = LoadBigDisplaySettings(store);
+  EXPECT_EQ(read.channel, (std::array<std::int32_t, 8>{-1, 15, 0, 0, 3, 0, 0, 0}));
+  EXPECT_EQ(read.quantity, (std::array<std::int32_t, 8>{0, 1, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(read.kind, (std::array<std::int32_t, 8>{2, 1, 0, 0, 0, 0, 0, 0}));
+  // A value of the wrong length reads as zeros.
+  ASSERT_TRUE(store.SetBinary("Big Display", "Channels", std::vector<std::uint8_t>(31, 1)));
+  EXPECT_EQ(LoadBigDisplaySettings(store).channel, (std::array<std::int32_t, 8>{}));
+}
+
+}  // namespace
+}  // namespace kelvora::ui
