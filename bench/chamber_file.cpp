@@ -1,0 +1,116 @@
+// Writing and reading a full data file (32767 records, 16 temperature and 16 vibration
+// channels in use) beside writing and reading the same number of raw bytes, so the
+// ratio to the disk's own speed shows.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "chamber/ChamberDoc.h"
+#include "platform/AtomicFile.h"
+
+using namespace kelvora;
+
+namespace {
+
+struct BenchFolder {
+  BenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvora-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+BenchFolder& Folder() {
+  static BenchFolder folder;
+  return folder;
+}
+
+std::unique_ptr<chamber::CChamberDoc> FullDataDoc() {
+  chamber::ChamberDocContext context;
+  context.folders.data = Folder().path.string() + "/";
+  auto doc = chamber::CreateChamberDoc(context);
+  doc->tempInUse.fill(1);
+  doc->vibInUse.fill(1);
+  doc->recordCapacity = chamber::kMaxSamples;
+  doc->recordCount = chamber::kMaxSamples;
+  for (int i = 0; i < chamber::kMaxSamples; ++i) {
+    const float t = 0.0167f * static_cast<float>(i);
+    doc->recordTime[i] = t;
+    doc->recordVibController[i] = 1.0f;
+    for (auto& a : doc->recordTemp) a[i] = 20.0f + t;
+    for (auto& a : doc->recordHumidity) a[i] = 50.0f;
+    for (auto& a : doc->recordVibRms) a[i] = 0.5f;
+    for (auto& a : doc->recordFatigueRate) a[i] = 1e-3f;
+  }
+  doc->BuildDemandCurve();
+  return doc;
+}
+
+void BM_BuildDataFileInMemory(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const auto bytes = doc->BuildDataFile();
+    size = bytes.size();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.counters["fileBytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_BuildDataFileInMemory)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDataFile(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  const std::string path = (Folder().path / "full.qcd").string();
+  for (auto _ : state) {
+    if (doc->SaveDataFile(path).empty()) state.SkipWithError("save failed");
+  }
+  const auto size = std::filesystem::file_size(path);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_SaveDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRawBytes(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  const std::vector<std::uint8_t> bytes = doc->BuildDataFile();
+  const auto path = Folder().path / "raw.bin";
+  for (auto _ : state) {
+    if (!platform::WriteFileAtomically(path, bytes)) state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_WriteRawBytes)->Unit(benchmark::kMillisecond);
+
+void BM_OpenDataFile(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  const std::string path = (Folder().path / "open.qcd").string();
+  doc->SaveDataFile(path);
+  auto reader = FullDataDoc();
+  for (auto _ : state) {
+    if (!reader->OpenFile(path, false)) state.SkipWithError("open failed");
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRawBytes(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  const std::string path = (Folder().path / "read.qcd").string();
+  doc->SaveDataFile(path);
+  std::string bytes;
+  for (auto _ : state) {
+    if (!platform::ReadWholeFile(path, bytes)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadRawBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
