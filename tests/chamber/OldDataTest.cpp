@@ -11,6 +11,7 @@
 #include "chamber/ChamberFixture.h"
 #include "chamber/ImportOldData.h"
 #include "chamber/OldFormatText.h"
+#include "chamber/OpenAnyChamberFile.h"
 
 namespace kelvora::chamber::testing {
 namespace {
@@ -265,6 +266,14 @@ TEST_F(OldDataTest, HandMadeFileImports) {
   EXPECT_EQ(graph.timeSpanMinutes, 2.0f);
   EXPECT_EQ(graph.temperature.high, 30.0f);
   EXPECT_TRUE(doc->IsComplete());
+
+  // The same file under an upper-case ending, through the one entry for any file.
+  std::filesystem::copy_file(path, folder / "SAMPLE.RSK");
+  auto other = MakeDoc();
+  const OpenResult r = OpenAnyChamberFile(*other, (folder / "SAMPLE.RSK").string());
+  EXPECT_TRUE(r.opened && r.complete && r.dataFile);
+  EXPECT_EQ(r.kind, ChamberFileKind::OldData);
+  EXPECT_EQ(other->recordCount, 3);
 }
 
 }  // namespace

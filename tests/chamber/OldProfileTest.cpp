@@ -7,6 +7,7 @@
 #include "chamber/ChamberFixture.h"
 #include "chamber/ImportOldProfile.h"
 #include "chamber/OldFormatText.h"
+#include "chamber/OpenAnyChamberFile.h"
 
 namespace kelvora::chamber::testing {
 namespace {
@@ -209,6 +210,37 @@ TEST_F(OldProfileTest, ShortFilesLongLinesAndJunkReadAsTheLayoutSays) {
   doc->ImportOldProfileText({reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}, "j");
   EXPECT_GE(doc->pointCount, 1);
   EXPECT_LE(doc->pointCount, 200);
+}
+
+TEST_F(OldProfileTest, TheImportCommandTakesOnlyChmFilesAndOpenAnyRoutesByEnding) {
+  Segment(0, 1.0f, 2.0f, "60");
+  test::WriteBytes(folder / "p.chm", text.Text());
+  test::WriteBytes(folder / "p.txt", text.Text());
+  doc->soakWindowPlus = 12.0f;
+  EXPECT_FALSE(ImportOldProfileCommand(*doc, (folder / "p.txt").string()));
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Unrecognized file type");
+  EXPECT_EQ(prompt.messages[0].caption, "Error");
+  EXPECT_EQ(doc->soakWindowPlus, 12.0f);
+  EXPECT_TRUE(ImportOldProfileCommand(*doc, (folder / "p.chm").string()));
+  EXPECT_EQ(doc->pointCount, 2);
+
+  const std::pair<const char*, ChamberFileKind> kinds[] = {
+      {"a.qcp", ChamberFileKind::Profile}, {"a.QCD", ChamberFileKind::Data},
+      {"a.Chm", ChamberFileKind::OldProfile}, {"a.RSK", ChamberFileKind::OldData},
+      {"a.txt", ChamberFileKind::Profile}, {"rsk", ChamberFileKind::Profile}};
+  for (const auto& [path, kind] : kinds) EXPECT_EQ(ChamberFileKindOf(path), kind) << path;
+
+  auto other = MakeDoc();
+  const OpenResult r = OpenAnyChamberFile(*other, (folder / "p.chm").string());
+  EXPECT_TRUE(r.opened);
+  EXPECT_TRUE(r.complete);
+  EXPECT_FALSE(r.dataFile);
+  EXPECT_EQ(r.kind, ChamberFileKind::OldProfile);
+  EXPECT_EQ(other->pointCount, 2);
+  const OpenResult missing = OpenAnyChamberFile(*other, (folder / "gone.qcp").string());
+  EXPECT_FALSE(missing.opened);
+  EXPECT_FALSE(missing.complete);
 }
 
 }  // namespace
