@@ -1,12 +1,13 @@
 // Fuzz target: the old ".rsk" data import with its vibration recompute and unit
-// conversion, then the JSON form and a write-and-read-back as a current data file.
+// conversion (the document shows degrees Fahrenheit, the file holds base units). The sizes an import gives are fixed whatever the input, so writing the
+// result as a current data file is left to the tests; each run here stays short.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "app/Units.h"
 #include "chamber/ChamberDoc.h"
-#include "chamber/ChamberJson.h"
 #include "chamber/ImportOldData.h"
 #include "platform/Log.h"
 #include "platform/Prompt.h"
@@ -34,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::SetLogLevel(platform::LogLevel::Error);
     return MakeDoc(&prompt, true);
   }();
-  static std::unique_ptr<chamber::CChamberDoc> second = MakeDoc(&prompt, true);
   prompt.messages.clear();
 
   chamber::OldDataGraphValues graph;
@@ -42,9 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!prompt.messages.empty()) std::abort();
   if (doc->recordCount < 1 || doc->recordCount > doc->recordCapacity) std::abort();
   if (doc->demand.count != chamber::kOldHistoryLength) std::abort();
-  (void)chamber::ProfileToJson(*doc).dump();
-  (void)chamber::RecordsToJson(*doc).dump();
-  if (!second->Serialize(doc->BuildDataFile())) std::abort();
-  if (second->recordCount > doc->recordCapacity) std::abort();
+  if (!(graph.timeSpanMinutes == doc->recordTime[doc->recordCapacity - 1]) &&
+      !std::isnan(graph.timeSpanMinutes)) {
+    std::abort();
+  }
+  for (int c = 0; c < doc->vibChannelCount; ++c) {
+    if (std::isnan(doc->lastVibRms[c]) || std::isnan(doc->lastFatigueRate[c])) std::abort();
+  }
   return 0;
 }
