@@ -1,4 +1,5 @@
 // Writing and reading chamber files: round trips, version rules, damaged files.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -386,6 +387,30 @@ TEST_F(ChamberFileTest, SectionsBeforeTheSizesFailTheirLengthCheck) {
   EXPECT_EQ(Texts(), std::vector<std::string>{
                          "Profile data is corrupt\nInvalid section length\nSection: 0x436f7252\nLength: 4/-4"});
   EXPECT_EQ(doc->pointCount, 1);
+}
+
+TEST_F(ChamberFileTest, SectionsAfterTheSizesMayComeInAnyOrder) {
+  FillEveryField(*doc);
+  doc->recordCount = 2;
+  doc->recordTime[1] = 1.0f;
+  RawFile f = Split(doc->BuildDataFile());
+  std::reverse(f.sections.begin() + 1, f.sections.end() - 1);   // sizes first, end marker last
+  auto copy = MakeDoc();
+  ASSERT_TRUE(copy->Serialize(Join(f))) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(static_cast<const ChamberProfile&>(*copy) == static_cast<const ChamberProfile&>(*doc));
+  EXPECT_EQ(copy->recordCount, 2);
+}
+
+TEST_F(ChamberFileTest, TruncatedFilesAreNeverComplete) {
+  MakeProfile(*doc, 4);
+  const Bytes bytes = ProfileBytes();
+  auto copy = MakeDoc();
+  for (std::size_t size = 0; size < bytes.size(); size += 7) {
+    prompt.messages.clear();
+    EXPECT_FALSE(copy->Serialize(std::span(bytes.data(), size))) << size;
+    EXPECT_LE(prompt.messages.size(), 1u) << size;
+    EXPECT_GE(copy->pointCount, 1);
+  }
 }
 
 TEST_F(ChamberFileTest, FileWithoutSizesIsNeverAProfile) {
