@@ -5,6 +5,7 @@
 #include <span>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/TimeText.h"
 #include "chamber/ChamberFileFormat.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
@@ -249,15 +250,9 @@ bool CChamberDoc::SaveProfileFile(const std::string& path) {
 }
 
 std::string CChamberDoc::AutomaticDataFileName() const {
-  const std::time_t start = static_cast<std::time_t>(runStartTime);
-  std::tm local{};
-  localtime_r(&start, &local);
-  char stamp[64];
-  if (std::strftime(stamp, sizeof stamp, "%b%d-%H%M-", &local) == 0) stamp[0] = '\0';
-  char name[96];
-  std::snprintf(name, sizeof name, "%s%04d.%s", stamp, fileCounter, "qcd");
-  if (dataFolder.empty()) return name;
-  return dataFolder + "/" + name;
+  // English month names whatever the process locale: names sort and read the same on
+  // every machine.
+  return AutomaticDataFilePath(static_cast<std::time_t>(runStartTime), fileCounter, dataFolder);
 }
 
 std::string CChamberDoc::SaveDataFile(const std::string& path) {

@@ -1,12 +1,14 @@
 #pragma once
 // Serial transport. Protocol code (drivers, Modbus framing, the status-line sender)
 // talks to the abstract SerialLine so a test can hand it a pseudo-terminal or a fake;
-// SerialPort is the real one on libserialport.
+// SerialPort is the real one, on the POSIX terminal interface (see SerialPort.cpp for
+// why not libserialport).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kelvora::platform {
 
@@ -45,5 +47,35 @@ class SerialLine {
   virtual std::string Read(std::size_t maxBytes) = 0;
   virtual void Close() = 0;
 };
+
+// A serial device opened for reading and writing, exclusively, with synchronous I/O
+// bounded by the Windows-style time-outs of Timeouts.
+class SerialPort final : public SerialLine {
+ public:
+  SerialPort() = default;
+  ~SerialPort() override;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  // False (and the port stays closed) when the path cannot be opened, is not a
+  // terminal, or another program holds it; `error` then says why.
+  bool Open(const std::string& devicePath, std::string* error = nullptr);
+
+  bool IsOpen() const override { return fd_ >= 0; }
+  bool Configure(const LineSettings& settings) override;
+  void SetTimeouts(const Timeouts& timeouts) override { timeouts_ = timeouts; }
+  void Purge() override;
+  long Write(std::span<const std::uint8_t> bytes) override;
+  std::string Read(std::size_t maxBytes) override;
+  void Close() override;
+
+ private:
+  int fd_ = -1;
+  Timeouts timeouts_;
+};
+
+// The serial devices present on this machine (names such as "/dev/ttyS0",
+// "/dev/ttyUSB0"), for choosing a port.
+std::vector<std::string> ListSerialDevices();
 
 }  // namespace kelvora::platform

@@ -1,0 +1,76 @@
+#include "ui/ChangePasswordDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "platform/Text.h"
+
+namespace kelvora::ui {
+namespace {
+
+QLineEdit* PasswordField(QWidget* parent, const char* name) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(name);
+  field->setEchoMode(QLineEdit::Password);
+  return field;
+}
+
+std::string Cp1252Of(const QLineEdit* field) {
+  return platform::Utf8ToCp1252(field->text().toStdString());
+}
+
+}  // namespace
+
+CChangePassword::CChangePassword(app::Security& security, QWidget* parent)
+    : QDialog(parent),
+      security_(security),
+      level_(new QComboBox(this)),
+      oldPassword_(PasswordField(this, "oldPassword")),
+      newPassword_(PasswordField(this, "newPassword")),
+      confirm_(PasswordField(this, "confirm")) {
+  setWindowTitle("Change Password");
+  for (int level : {app::kLevelShiftHead, app::kLevelSectionHead}) {
+    level_->addItem(QString::fromLatin1(app::SecurityLevelName(level)), level);
+  }
+  level_->setObjectName("level");
+
+  auto* form = new QFormLayout;
+  form->addRow(tr("&Level:"), level_);
+  form->addRow(tr("&Old Password:"), oldPassword_);
+  form->addRow(tr("&New Password:"), newPassword_);
+  form->addRow(tr("&Confirm:"), confirm_);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CChangePassword::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  setMinimumWidth(300);
+}
+
+void CChangePassword::accept() {
+  switch (security_.ChangePassword(level_->currentData().toInt(), Cp1252Of(oldPassword_),
+                                   Cp1252Of(newPassword_), Cp1252Of(confirm_))) {
+    case app::ChangePasswordResult::Changed:
+      QDialog::accept();
+      return;
+    case app::ChangePasswordResult::OldPasswordIncorrect:
+      oldPassword_->selectAll();
+      oldPassword_->setFocus();
+      return;
+    case app::ChangePasswordResult::ConfirmMismatch:
+      confirm_->selectAll();
+      confirm_->setFocus();
+      return;
+    case app::ChangePasswordResult::InvalidLevel:
+    case app::ChangePasswordResult::NotStored:
+      return;
+  }
+}
+
+}  // namespace kelvora::ui
