@@ -19,6 +19,8 @@
 
 namespace kelvora::chamber {
 
+struct OldDataGraphValues;
+
 using SampleArray = FixedHeapArray<float, kMaxSamples>;
 using IntSampleArray = FixedHeapArray<std::int32_t, kMaxSamples>;
 
@@ -111,6 +113,19 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
   bool OpenFile(const std::string& path, bool rememberAsLastTest = true);
 
   const LoadSummary& lastLoad() const { return lastLoad_; }
+
+  // --- the older generation's text formats, read only ---
+  // An old ".chm" profile replaces the profile (ResetToDefaults first); the profile path
+  // becomes the file's with ".qcp" for ".chm". False, with nothing changed and no
+  // message, when the file cannot be read.
+  bool ImportOldProfile(const std::string& path);
+  void ImportOldProfileText(std::span<const std::uint8_t> bytes, const std::string& path);
+  // An old ".rsk" data file replaces the records, demand histories, waveforms and the
+  // header values it holds, then the vibration values are recomputed; `graph` receives
+  // what the file says about its graph. False, with nothing changed and no message,
+  // when the file cannot be read (or memory for it runs out).
+  bool ImportOldData(const std::string& path, OldDataGraphValues* graph = nullptr);
+  bool ImportOldDataText(std::span<const std::uint8_t> bytes, OldDataGraphValues* graph = nullptr);
 
   // Shows a message box through the context's prompt.
   platform::Answer Say(std::string text, std::string caption, bool topmost = true,

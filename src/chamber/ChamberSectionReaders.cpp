@@ -5,6 +5,7 @@
 
 #include "chamber/ChamberFileFormat.h"
 #include "chamber/ChamberFileReader.h"
+#include "chamber/RecordCount.h"
 #include "platform/Log.h"
 
 namespace kelvora::chamber {
@@ -346,11 +347,8 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
       return readSamples(doc.recordVibController.data(), kMaxSamples, r4);
     case file::kRecordTime: {
       if (!readSamples(doc.recordTime.data(), kMaxSamples, r4)) return false;
-      // Positions after the last record repeat it; the last distinct time is the last
-      // record, and it counts too.
-      int i = R_ - 1;
-      while (i > 0 && doc.recordTime[i] == doc.recordTime[i - 1]) --i;
-      doc.recordCount = R_ > 0 ? i + 1 : 0;
+      doc.recordCount = RecordCountFromTimes(
+          std::span<const float>(doc.recordTime.data(), static_cast<std::size_t>(std::max(R_, 0))));
       return true;
     }
     case file::kAuxTableSize: {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chamber/ChamberJson.h"
+#include "chamber/OpenAnyChamberFile.h"
 #include "cli/ChamberInput.h"
 #include "platform/AtomicFile.h"
 
@@ -14,14 +15,17 @@ namespace {
 
 using nlohmann::json;
 
-bool ReadInput(CliContext& context, chamber::CChamberDoc& doc, const std::string& path,
-               const std::string& ext, std::string& error) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) {
-    error = "cannot read " + path;
-    return false;
-  }
+// The chamber file as it is: no demand rebuild, no change of the settings. `dataFile`
+// tells whether it brought recorded data.
+bool ReadInput(chamber::CChamberDoc& doc, const std::string& path, const std::string& ext,
+               bool& dataFile, std::string& error) {
+  dataFile = false;
   if (ext == "json") {
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes)) {
+      error = "cannot read " + path;
+      return false;
+    }
     const json j = json::parse(bytes, nullptr, false);
     if (j.is_discarded()) {
       error = path + " is not valid JSON";
@@ -31,12 +35,22 @@ bool ReadInput(CliContext& context, chamber::CChamberDoc& doc, const std::string
     if (!error.empty()) error = path + ": " + error;
     return error.empty();
   }
-  // The chamber file as it is: no demand rebuild, no change of the settings.
-  if (!doc.Serialize(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))) {
+  const chamber::OpenResult opened =
+      chamber::OpenAnyChamberFile(doc, path, chamber::OpenMode::AsStored, false);
+  if (!opened.opened) {
+    error = "cannot read " + path;
+    return false;
+  }
+  if (!opened.complete) {
     error = "cannot read " + path + " as a complete chamber file";
     return false;
   }
+  dataFile = opened.dataFile;
   return true;
+}
+
+bool IsInputExtension(const std::string& ext) {
+  return ext == "qcp" || ext == "qcd" || ext == "json" || ext == "chm" || ext == "rsk";
 }
 
 int RunConvert(CliContext& context, const std::vector<std::string>& args) {
@@ -45,8 +59,8 @@ int RunConvert(CliContext& context, const std::vector<std::string>& args) {
   const std::string& out = args[1];
   const std::string inExt = ExtensionOf(in);
   const std::string outExt = ExtensionOf(out);
-  if (inExt != "qcp" && inExt != "qcd" && inExt != "json") {
-    return CliError("convert", "IN must be a .qcp, .qcd or .json file", 2);
+  if (!IsInputExtension(inExt)) {
+    return CliError("convert", "IN must be a .qcp, .qcd, .json, .chm or .rsk file", 2);
   }
   if (outExt != "qcp" && outExt != "qcd" && outExt != "json") {
     return CliError("convert", "OUT must be a .qcp, .qcd or .json file", 2);
@@ -54,8 +68,8 @@ int RunConvert(CliContext& context, const std::vector<std::string>& args) {
   auto doc = MakeChamberDoc(context, context.prompt);
   if (!doc) return CliError("convert", "out of memory");
   std::string error;
-  if (!ReadInput(context, *doc, in, inExt, error)) return CliError("convert", error);
-  const bool dataFile = inExt != "json" && doc->lastLoad().dataFile;
+  bool dataFile = false;
+  if (!ReadInput(*doc, in, inExt, dataFile, error)) return CliError("convert", error);
   if (outExt == "qcd" && !dataFile) {
     return CliError("convert", "a .qcd file can only be made from a data file", 2);
   }
@@ -78,6 +92,6 @@ int RunConvert(CliContext& context, const std::vector<std::string>& args) {
 
 }  // namespace
 
-KELVORA_CLI_COMMAND(convert, "convert", "convert IN OUT     convert between .qcp, .qcd and .json", RunConvert);
+KELVORA_CLI_COMMAND(convert, "convert", "convert IN OUT     convert between .qcp, .qcd and .json (IN may be an old .chm or .rsk)", RunConvert);
 
 }  // namespace kelvora::cli

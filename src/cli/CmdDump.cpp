@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chamber/ChamberJson.h"
+#include "chamber/OpenAnyChamberFile.h"
 #include "cli/ChamberInput.h"
 #include "cli/JsonText.h"
 
@@ -21,8 +22,9 @@ int RunDump(CliContext& context, const std::vector<std::string>& args) {
   platform::RecordingPrompt recorder;
   auto doc = MakeChamberDoc(context, &recorder);
   if (!doc) return CliError("dump", "out of memory");
-  doc->OpenFile(path, false);
-  const bool complete = doc->IsComplete();
+  const chamber::OpenResult opened =
+      chamber::OpenAnyChamberFile(*doc, path, chamber::OpenMode::AsTest, false);
+  const bool complete = opened.complete;
 
   json out = chamber::ProfileToJson(*doc);
   out["totalMinutes"] = doc->totalMinutes;
@@ -32,7 +34,7 @@ int RunDump(CliContext& context, const std::vector<std::string>& args) {
     messages.push_back({{"caption", FromCp1252(m.caption)}, {"text", FromCp1252(m.text)}});
   }
   out["messages"] = messages;
-  if (doc->lastLoad().dataFile) out.update(chamber::RecordsToJson(*doc));
+  if (opened.dataFile) out.update(chamber::RecordsToJson(*doc));
   const std::string text = out.dump(2) + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
   return complete ? 0 : 1;
@@ -40,6 +42,6 @@ int RunDump(CliContext& context, const std::vector<std::string>& args) {
 
 }  // namespace
 
-KELVORA_CLI_COMMAND(dump, "dump", "dump FILE          print a chamber file (.qcp, .qcd) as JSON", RunDump);
+KELVORA_CLI_COMMAND(dump, "dump", "dump FILE          print a chamber file (.qcp, .qcd, old .chm, .rsk) as JSON", RunDump);
 
 }  // namespace kelvora::cli

@@ -1,0 +1,53 @@
+// Fuzz target: the old ".rsk" data import with its vibration recompute and unit
+// conversion (the document shows degrees Fahrenheit, the file holds base units). The sizes an import gives are fixed whatever the input, so writing the
+// result as a current data file is left to the tests; each run here stays short.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "app/Units.h"
+#include "chamber/ChamberDoc.h"
+#include "chamber/ImportOldData.h"
+#include "platform/Log.h"
+#include "platform/Prompt.h"
+
+using namespace kelvora;
+
+namespace {
+
+std::unique_ptr<chamber::CChamberDoc> MakeDoc(platform::Prompt* prompt, bool fahrenheit) {
+  chamber::ChamberDocContext context;
+  context.prompt = prompt;
+  context.folders.data = "/nonexistent-kelvora-fuzz/";
+  app::UnitChoices choices;
+  choices.temperature = fahrenheit ? 1 : 0;
+  context.units = app::ComputeUnitFactors(choices);
+  return chamber::CreateChamberDoc(context);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static platform::RecordingPrompt prompt;
+  // A document in other units than the file's, so the conversion runs too.
+  static std::unique_ptr<chamber::CChamberDoc> doc = [] {
+    platform::SetLogLevel(platform::LogLevel::Error);
+    return MakeDoc(&prompt, true);
+  }();
+  prompt.messages.clear();
+
+  chamber::OldDataGraphValues graph;
+  if (!doc->ImportOldDataText(std::span(data, size), &graph)) std::abort();
+  if (!prompt.messages.empty()) std::abort();
+  if (doc->recordCount < 1 || doc->recordCount > doc->recordCapacity) std::abort();
+  if (doc->demand.count != chamber::kOldHistoryLength) std::abort();
+  if (!(graph.timeSpanMinutes == doc->recordTime[doc->recordCapacity - 1]) &&
+      !std::isnan(graph.timeSpanMinutes)) {
+    std::abort();
+  }
+  for (int c = 0; c < doc->vibChannelCount; ++c) {
+    if (std::isnan(doc->lastVibRms[c]) || std::isnan(doc->lastFatigueRate[c])) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The chamber document's side of the vibration analysis after a load: the settings it
+// hands to the analysis, and the recomputation of every channel's derived values from
+// the waveform block the document holds.
+#include "analysis/AnalysisSettings.h"
+
+namespace kelvora::chamber {
+
+class CChamberDoc;
+
+// The document's analysis settings in its current units. A load has no earlier block,
+// so no RMS smoothing applies; the vibration application supplies no channel here.
+analysis::AnalysisSettings AnalysisSettingsOf(const CChamberDoc& doc);
+
+// Applies the analysis limits to the document's settings (sample rate, band, exponent,
+// bins, averaging), then recomputes every vibration channel from its block in the order
+// a load asks (velocity, spectrum and RMS, sigma profile and fatigue rate) and stores
+// the spectrum, the RMS, the velocity RMS and the fatigue rate; values that are not
+// numbers become 0, an accumulated fatigue that is not a number 1e-20. False, with the
+// derived values unchanged, when memory for the analysis runs out.
+bool RecomputeVibrationAfterLoad(CChamberDoc& doc);
+
+}  // namespace kelvora::chamber
