@@ -326,7 +326,6 @@ void CMainFrame::RefreshWindows() {
 
 void CMainFrame::RefreshGraphs() {
   if (windows_.refreshGraph) {
-    if (engine_) engine_->CompleteFillForward();
     for (QMdiSubWindow* w : mdi_->subWindowList()) windows_.refreshGraph(w->widget());
   }
   emit graphsRefreshed();

@@ -106,7 +106,6 @@ void CMainFrame::OnNewGraphOfKind(int kind) {
   if (!doc_ || !windows_.newGraph) return;
   QWidget* graph = windows_.newGraph(*doc_, kind, nullptr);
   if (!graph) return;
-  if (engine_) engine_->CompleteFillForward();
   QMdiSubWindow* sub = mdi_->addSubWindow(graph);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   const char* titles[] = {"Temperature", "Humidity", "Vibration"};
