@@ -4,6 +4,7 @@
 // its own chamber.ini keys when it needs them, through ChamberIni().
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/Units.h"
@@ -45,6 +46,19 @@ struct GraphColors {
   std::array<int, 6> bottomDataFields{};
 };
 
+// Machine store subkey "Printer": page set-up handed to the graphs' printing. A value
+// is present only with the right kind (and 4 bytes for the two margins).
+struct PrinterSettings {
+  std::optional<int> orientation;   // not applied when missing
+  int graphBackground = 0;
+  int plotBackground = 0;
+  int border = 0;
+  int aspect = 1;
+  int style = 0;
+  float left = 0.0f;
+  float top = 0.0f;
+};
+
 struct GlobalSettings {
   int vendor = 0;                          // machine store "Vendor", 0..4
   std::string applicationName = "Kelvora";
@@ -65,6 +79,7 @@ struct GlobalSettings {
   double dewOffset = 0;
   int dewPointsAhead = 5;
   int maximumRetries = 1;                  // a flag: 0 or 1
+  std::optional<PrinterSettings> printer;  // nothing when the "Printer" subkey is missing
 };
 
 struct LoadResult {
@@ -78,6 +93,9 @@ struct LoadResult {
 LoadResult LoadGlobalSettings(const platform::MachineStore& machine,
                               const std::filesystem::path& executableFolder,
                               const std::string& dataPathOverride = {});
+
+// The analog-output scale (volts per G RMS) through the two calibration points.
+OutputScale DeriveOutputScale(double v1, double v2, double gRms1, double gRms2);
 
 // The settings file, rebuilt from the data folder on every access.
 inline platform::IniFile ChamberIni(const Folders& folders) {

@@ -15,3 +15,27 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLowerAscii(std::string_view text);
 
 }  // namespace kelvora::platform
+
+namespace kelvora::platform {
+
+// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view text);
+
+// White space (space, tab, CR, LF, VT, FF) removed at both ends.
+std::string_view TrimSpace(std::string_view text);
+
+// The C library's atoi and atof rules, independent of the process locale: leading white
+// space, optional sign, then as much of a number as there is; nothing readable gives 0.
+// Integer overflow wraps at 32 bits instead of being undefined.
+int ParseIntLikeAtoi(std::string_view text);
+double ParseDoubleLikeAtof(std::string_view text);
+
+}  // namespace kelvora::platform
+
+namespace kelvora::platform {
+
+// printf-style formatting under the "C" locale, so "%.16g" always writes a point as the
+// decimal separator even after a front end has switched the process to the desktop's locale.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace kelvora::platform
