@@ -35,6 +35,8 @@ PtyPair::PtyPair() {
   termios raw{};
   ::cfmakeraw(&raw);
   raw.c_cflag |= CLOCAL | CREAD;
+  ::cfsetispeed(&raw, B9600);
+  ::cfsetospeed(&raw, B9600);
   if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
     error_ = std::string("openpty: ") + std::strerror(errno);
     master_ = slave_ = -1;

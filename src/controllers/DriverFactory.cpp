@@ -1,0 +1,96 @@
+#include "controllers/DriverFactory.h"
+
+#include "controllers/Simulated.h"
+#include "platform/Log.h"
+
+namespace kelvora::controllers {
+
+namespace {
+
+using DriverMaker = std::unique_ptr<CSerialController> (*)(const ControllerContext&);
+
+template <class Driver>
+std::unique_ptr<CSerialController> Make(const ControllerContext& context) {
+  return std::make_unique<Driver>(context);
+}
+
+struct DriverEntry {
+  int value;
+  const char* listText;
+  DriverMaker make;  // null: no driver in this build yet
+};
+
+// The selection list: value, text, driver. A new driver is one line here.
+const DriverEntry kDrivers[] = {
+    {0, "JC Systems", nullptr},
+    {1, "Sun Systems", nullptr},
+    {2, "Watlow F4", nullptr},
+    {7, "Watlow F4 (Temp/Humidity)", nullptr},
+    {4, "Watlow F4P", nullptr},
+    {5, "SystemsPlus", nullptr},
+    {6, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Humidity)", nullptr},
+    {8, "Watlow F4-1(Temp/Humidity) /Watlow F4-2(Vibration)", nullptr},
+    {3, "Simulated Controller", &Make<CSimulated>},
+    {9, "NavigatorPlus", nullptr},
+    {10, "Tira", nullptr},
+    {11, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Temp/Humidity)", nullptr},
+};
+
+const ControllerTypeInfo* BuildTypeList() {
+  static ControllerTypeInfo list[std::size(kDrivers)];
+  for (std::size_t i = 0; i < std::size(kDrivers); ++i) {
+    list[i] = {kDrivers[i].value, kDrivers[i].listText, kDrivers[i].make != nullptr};
+  }
+  return list;
+}
+
+}  // namespace
+
+std::span<const ControllerTypeInfo> ControllerTypes() {
+  static const ControllerTypeInfo* list = BuildTypeList();
+  return {list, std::size(kDrivers)};
+}
+
+std::unique_ptr<CSerialController> CreateDriver(int controllerType, const ControllerContext& context) {
+  for (const auto& entry : kDrivers) {
+    if (entry.value != controllerType) continue;
+    if (entry.make) return entry.make(context);
+    platform::LogWarning("Controller Type " + std::to_string(controllerType) + " (\"" +
+                         entry.listText +
+                         "\") has no driver in this build; running the simulated controller");
+    return std::make_unique<CSimulated>(context);
+  }
+  platform::LogWarning("Controller Type " + std::to_string(controllerType) +
+                       " is unknown; running the simulated controller");
+  return std::make_unique<CSimulated>(context);
+}
+
+DriverHost::DriverHost(ControllerContext context) : context_(std::move(context)) {}
+
+DriverHost::~DriverHost() { Destroy(); }
+
+CSerialController& DriverHost::Create() {
+  Destroy();
+  platform::IniFile ini(context_.iniFile);
+  controllerType_ = ini.GetInt("Communication", "Controller Type", 0);
+  driver_ = CreateDriver(controllerType_, context_);
+  driver_->useDeviationCascade = ini.GetInt("Communication", "UseDeviationCascade", 1) != 0 ? 1 : 0;
+  // Connected before the start: the first poll runs at once and its notification is
+  // what keeps the polls going.
+  driver_->SetPollDoneHandler(pollDone_);
+  driver_->Start();
+  return *driver_;
+}
+
+void DriverHost::Destroy() {
+  if (!driver_) return;
+  driver_->Stop();
+  driver_.reset();
+}
+
+void DriverHost::SetPollDoneHandler(std::function<void()> handler) {
+  pollDone_ = std::move(handler);
+  if (driver_) driver_->SetPollDoneHandler(pollDone_);
+}
+
+}  // namespace kelvora::controllers

@@ -1,0 +1,56 @@
+#pragma once
+// Which driver a stored "Controller Type" makes, and the owner that keeps the one
+// running driver and replaces it when the selection changes.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "controllers/SerialController.h"
+
+namespace kelvora::controllers {
+
+struct ControllerTypeInfo {
+  int value;             // stored as [Communication] "Controller Type"
+  const char* listText;  // text of the selection list
+  bool available;        // a driver exists in this build
+};
+
+// Every controller type, in the order of the selection list.
+std::span<const ControllerTypeInfo> ControllerTypes();
+
+// The driver for a stored type. A type that is unknown, or whose driver is not in this
+// build, is logged and gets the simulated chamber. Not started.
+std::unique_ptr<CSerialController> CreateDriver(int controllerType, const ControllerContext& context);
+
+// Owns the running driver: creation reads "Controller Type" and "UseDeviationCascade"
+// from [Communication], starts the worker and waits for it; destruction stops and joins
+// it before deleting. The poll-done handler is kept and reconnected to each new driver.
+class DriverHost {
+ public:
+  explicit DriverHost(ControllerContext context);
+  ~DriverHost();
+  DriverHost(const DriverHost&) = delete;
+  DriverHost& operator=(const DriverHost&) = delete;
+
+  // Creates and starts the driver of the stored selection (a running one is destroyed
+  // first). Returns the new driver.
+  CSerialController& Create();
+  void Destroy();
+  // After a configuration change: stop, join and delete the old driver, create the new.
+  CSerialController& Recreate() { return Create(); }
+
+  CSerialController* driver() const { return driver_.get(); }
+  // "Controller Type" as read at the last creation.
+  int controllerType() const { return controllerType_; }
+  // Runs on the dispatcher's thread after every poll of whichever driver is current.
+  void SetPollDoneHandler(std::function<void()> handler);
+
+ private:
+  ControllerContext context_;
+  std::unique_ptr<CSerialController> driver_;
+  std::function<void()> pollDone_;
+  int controllerType_ = 0;
+};
+
+}  // namespace kelvora::controllers
