@@ -1,6 +1,10 @@
 #include "controllers/DriverFactory.h"
 
+#include "controllers/JCSystems.h"
+#include "controllers/Navigator.h"
 #include "controllers/Simulated.h"
+#include "controllers/SunSystems.h"
+#include "controllers/SystemsPlus.h"
 #include "platform/Log.h"
 
 namespace kelvora::controllers {
@@ -22,16 +26,16 @@ struct DriverEntry {
 
 // The selection list: value, text, driver. A new driver is one line here.
 const DriverEntry kDrivers[] = {
-    {0, "JC Systems", nullptr},
-    {1, "Sun Systems", nullptr},
+    {0, "JC Systems", &Make<CJCSystems>},
+    {1, "Sun Systems", &Make<CSunSystems>},
     {2, "Watlow F4", nullptr},
     {7, "Watlow F4 (Temp/Humidity)", nullptr},
     {4, "Watlow F4P", nullptr},
-    {5, "SystemsPlus", nullptr},
+    {5, "SystemsPlus", &Make<CSystemsPlus>},
     {6, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Humidity)", nullptr},
     {8, "Watlow F4-1(Temp/Humidity) /Watlow F4-2(Vibration)", nullptr},
     {3, "Simulated Controller", &Make<CSimulated>},
-    {9, "NavigatorPlus", nullptr},
+    {9, "NavigatorPlus", &Make<CNavigator>},
     {10, "Tira", nullptr},
     {11, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Temp/Humidity)", nullptr},
 };
