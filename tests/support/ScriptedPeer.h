@@ -25,7 +25,9 @@ using Responder = std::function<std::optional<std::string>(const std::string& co
 // Command to reply, changeable while the peer runs.
 class ReplyTable {
  public:
+  using Entries = std::map<std::string, std::string>;
   ReplyTable() = default;
+  explicit ReplyTable(Entries entries) : replies_(std::move(entries)) {}
   ReplyTable(std::initializer_list<std::pair<const std::string, std::string>> entries)
       : replies_(entries) {}
   void Set(const std::string& command, const std::string& reply);
