@@ -5,6 +5,11 @@
 #include "controllers/Simulated.h"
 #include "controllers/SunSystems.h"
 #include "controllers/SystemsPlus.h"
+#include "controllers/WatlowF4.h"
+#include "controllers/WatlowF42T.h"
+#include "controllers/WatlowF4D.h"
+#include "controllers/WatlowF4P.h"
+#include "controllers/WatlowF4THV.h"
 #include "platform/Log.h"
 
 namespace kelvora::controllers {
@@ -18,6 +23,12 @@ std::unique_ptr<CSerialController> Make(const ControllerContext& context) {
   return std::make_unique<Driver>(context);
 }
 
+// The single F4 carries vibration or humidity on its second loop.
+template <watlow::Loop secondLoop>
+std::unique_ptr<CSerialController> MakeWatlowF4(const ControllerContext& context) {
+  return std::make_unique<CWatlowF4>(context, secondLoop);
+}
+
 struct DriverEntry {
   int value;
   const char* listText;
@@ -28,16 +39,16 @@ struct DriverEntry {
 const DriverEntry kDrivers[] = {
     {0, "JC Systems", &Make<CJCSystems>},
     {1, "Sun Systems", &Make<CSunSystems>},
-    {2, "Watlow F4", nullptr},
-    {7, "Watlow F4 (Temp/Humidity)", nullptr},
-    {4, "Watlow F4P", nullptr},
+    {2, "Watlow F4", &MakeWatlowF4<watlow::Loop::Vibration>},
+    {7, "Watlow F4 (Temp/Humidity)", &MakeWatlowF4<watlow::Loop::Humidity>},
+    {4, "Watlow F4P", &Make<CWatlowF4P>},
     {5, "SystemsPlus", &Make<CSystemsPlus>},
-    {6, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Humidity)", nullptr},
-    {8, "Watlow F4-1(Temp/Humidity) /Watlow F4-2(Vibration)", nullptr},
+    {6, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Humidity)", &Make<CWatlowF4D>},
+    {8, "Watlow F4-1(Temp/Humidity) /Watlow F4-2(Vibration)", &Make<CWatlowF4THV>},
     {3, "Simulated Controller", &Make<CSimulated>},
     {9, "NavigatorPlus", &Make<CNavigator>},
     {10, "Tira", nullptr},
-    {11, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Temp/Humidity)", nullptr},
+    {11, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Temp/Humidity)", &Make<CWatlowF42T>},
 };
 
 const ControllerTypeInfo* BuildTypeList() {
