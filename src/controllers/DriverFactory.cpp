@@ -5,6 +5,7 @@
 #include "controllers/Simulated.h"
 #include "controllers/SunSystems.h"
 #include "controllers/SystemsPlus.h"
+#include "controllers/Tira.h"
 #include "controllers/WatlowF4.h"
 #include "controllers/WatlowF42T.h"
 #include "controllers/WatlowF4D.h"
@@ -47,7 +48,7 @@ const DriverEntry kDrivers[] = {
     {8, "Watlow F4-1(Temp/Humidity) /Watlow F4-2(Vibration)", &Make<CWatlowF4THV>},
     {3, "Simulated Controller", &Make<CSimulated>},
     {9, "NavigatorPlus", &Make<CNavigator>},
-    {10, "Tira", nullptr},
+    {10, "Tira", &Make<CTira>},
     {11, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Temp/Humidity)", &Make<CWatlowF42T>},
 };
 
