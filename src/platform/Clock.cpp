@@ -30,7 +30,20 @@ void VirtualClock::SleepFor(Duration d) {
   std::unique_lock lock(mutex_);
   if (d.count() <= 0) return;
   const Duration deadline = elapsed_ + d;
+  ++sleepers_;
+  changed_.notify_all();
   changed_.wait(lock, [&] { return released_ || elapsed_ >= deadline; });
+  --sleepers_;
+}
+
+std::size_t VirtualClock::Sleepers() const {
+  std::lock_guard lock(mutex_);
+  return sleepers_;
+}
+
+bool VirtualClock::WaitForSleepers(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return sleepers_ >= count; });
 }
 
 void VirtualClock::Advance(Duration d) {

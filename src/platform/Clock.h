@@ -3,6 +3,7 @@
 // the whole program on a virtual clock that runs many times real time.
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 
 namespace kelvora::platform {
@@ -38,11 +39,17 @@ class VirtualClock final : public Clock {
   void Advance(Duration d);
   // Wakes every sleeper at once and makes later sleeps return immediately (shutdown).
   void Release();
+  // Threads inside SleepFor right now. A dry run advances the clock once every worker is
+  // asleep, so that a step never lands before a worker has started its wait.
+  std::size_t Sleepers() const;
+  // Waits (real time) until at least `count` threads sleep; false on time-out.
+  bool WaitForSleepers(std::size_t count, std::chrono::milliseconds timeout) const;
 
  private:
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  mutable std::condition_variable changed_;
   WallTime start_;
+  std::size_t sleepers_ = 0;
   Duration elapsed_{0};
   bool released_ = false;
 };

@@ -99,7 +99,10 @@ bool IsStorable(std::string_view section, std::string_view key,
   auto hasBreak = [](std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
   };
-  if (section.empty() || hasBreak(section) || section.find(']') != std::string_view::npos) return false;
+  if (TrimSpace(section).empty() || TrimSpace(section).size() != section.size() || hasBreak(section) ||
+      section.find(']') != std::string_view::npos) {
+    return false;
+  }
   if (TrimSpace(key).empty() || hasBreak(key) || key.find('=') != std::string_view::npos ||
       TrimSpace(key).front() == '[') {
     return false;

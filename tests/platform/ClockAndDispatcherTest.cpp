@@ -5,7 +5,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
-#include "platform/Event.h"
 
 namespace kelvora::platform {
 namespace {
@@ -28,21 +27,21 @@ TEST(VirtualClock, TimeMovesOnlyByAdvance) {
 TEST(VirtualClock, SleeperWakesWhenAdvancePassesItsDeadline) {
   VirtualClock clock;
   std::atomic<bool> awake{false};
-  Event started(Event::Reset::Manual);
   std::thread sleeper([&] {
-    started.Set();
     clock.SleepFor(1000ms);
     awake = true;
   });
-  ASSERT_TRUE(started.Wait(10s));
+  ASSERT_TRUE(clock.WaitForSleepers(1, 10s));
   clock.Advance(999ms);
   // Not yet: the deadline is one virtual millisecond away. (A short real wait cannot
   // prove absence, but a wrong wake-up shows here most of the time.)
   std::this_thread::sleep_for(5ms);
   EXPECT_FALSE(awake.load());
+  EXPECT_EQ(clock.Sleepers(), 1u);
   clock.Advance(1ms);
   sleeper.join();
   EXPECT_TRUE(awake.load());
+  EXPECT_EQ(clock.Sleepers(), 0u);
   EXPECT_EQ(clock.Monotonic(), 1000ms);
 }
 

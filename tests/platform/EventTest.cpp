@@ -38,17 +38,33 @@ TEST(Event, WaitWakesWhenAnotherThreadSets) {
   setter.join();
 }
 
-TEST(Event, AutoResetReleasesOneWaiterPerSet) {
+TEST(Event, SetsOfAnAutoEventDoNotAddUp) {
   Event event(Event::Reset::Auto);
-  std::atomic<int> woken{0};
-  std::thread a([&] { if (event.Wait(kGenerous)) ++woken; });
-  std::thread b([&] { if (event.Wait(kGenerous)) ++woken; });
   event.Set();
   event.Set();
-  a.join();
-  b.join();
-  EXPECT_EQ(woken.load(), 2);
-  EXPECT_FALSE(event.IsSet());
+  EXPECT_TRUE(event.Wait(0ms));
+  EXPECT_FALSE(event.Wait(0ms));
+}
+
+TEST(Event, PingPongBetweenTwoThreadsWithAutoEvents) {
+  // The hand-over the drivers use: one side signals, the other answers.
+  Event poll(Event::Reset::Auto);
+  Event done(Event::Reset::Auto);
+  constexpr int kRounds = 1000;
+  std::atomic<int> served{0};
+  std::thread worker([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      if (!poll.Wait(kGenerous)) return;
+      ++served;
+      done.Set();
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    poll.Set();
+    ASSERT_TRUE(done.Wait(kGenerous));
+    EXPECT_EQ(served.load(), i + 1);
+  }
+  worker.join();
 }
 
 TEST(EventWaitAny, LowestSetIndexWinsAndOnlyAutoEventsAreConsumed) {

@@ -1,0 +1,146 @@
+// Construction, defaults and copying of the chamber document.
+#include "chamber/ChamberDoc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "platform/IniFile.h"
+#include "platform/Log.h"
+
+namespace kelvora::chamber {
+
+CChamberDoc::CChamberDoc(ChamberDocContext context) : context_(std::move(context)) {
+  ResetToDefaults();
+  SetModified(false);
+}
+
+std::unique_ptr<CChamberDoc> CreateChamberDoc(ChamberDocContext context) {
+  platform::Prompt* prompt = context.prompt;
+  try {
+    return std::make_unique<CChamberDoc>(std::move(context));
+  } catch (const std::bad_alloc&) {
+    if (prompt != nullptr) {
+      prompt->Show("Memory allocation error in ChamberDoc", "Out of memory", platform::Buttons::Ok,
+                   platform::Icon::Error, true);
+    }
+    platform::LogError("Memory allocation error in ChamberDoc");
+    return nullptr;
+  }
+}
+
+platform::Answer CChamberDoc::Say(std::string text, std::string caption, bool topmost,
+                                  platform::Icon icon) const {
+  if (context_.prompt == nullptr) {
+    platform::LogWarning(caption + ": " + text);
+    return platform::Answer::Ok;
+  }
+  return context_.prompt->Show(std::move(text), std::move(caption), platform::Buttons::Ok, icon,
+                               topmost);
+}
+
+void CChamberDoc::ReadChannelDefaults() {
+  const platform::IniFile ini = app::ChamberIni(context_.folders);
+  char name[32];
+  char fallback[32];
+  for (int c = 0; c < kTempChannels; ++c) {
+    std::snprintf(name, sizeof name, "Temp%d", c + 1);
+    std::snprintf(fallback, sizeof fallback, "CH%d", c + 1);
+    const char* def = c == 0 ? "Product" : c == 1 ? "Air" : fallback;
+    SetFixedText(tempLabels[c], ini.GetString("Labels", name, def, kLabelSize));
+  }
+  for (int c = 0; c < kHumidityChannels; ++c) {
+    std::snprintf(name, sizeof name, "Hum%d", c + 1);
+    std::snprintf(fallback, sizeof fallback, "CH%d", c + 1);
+    SetFixedText(humidityLabels[c], ini.GetString("Labels", name, c == 0 ? "Humidity" : fallback,
+                                                  kLabelSize));
+  }
+  for (int c = 0; c < kVibChannels; ++c) {
+    std::snprintf(name, sizeof name, "Vib%d", c + 1);
+    std::snprintf(fallback, sizeof fallback, "CH%d", c + 1);
+    SetFixedText(vibLabels[c], ini.GetString("Labels", name, fallback, kLabelSize));
+  }
+  for (int c = 0; c < kAuxChannels; ++c) {
+    std::snprintf(name, sizeof name, "Aux%d", c + 1);
+    std::snprintf(fallback, sizeof fallback, "CH%d", c + 1);
+    SetFixedText(auxLabels[c], ini.GetString("Labels", name, fallback, kLabelSize));
+  }
+}
+
+void CChamberDoc::ClearRecordedData() {
+  // Entries past the capacity and the block length never hold data that anyone reads
+  // (growth fills them forward first), so only the used part needs clearing.
+  const auto records = static_cast<std::size_t>(
+      std::clamp(std::max(recordCapacity, kInitialRecordCapacity), 0, kMaxSamples));
+  recordTime.ZeroFirst(records);
+  recordVibController.ZeroFirst(records);
+  for (auto& a : recordTemp) a.ZeroFirst(records);
+  for (auto& a : recordHumidity) a.ZeroFirst(records);
+  for (auto& a : recordVibRms) a.ZeroFirst(records);
+  for (auto& a : recordFatigueRate) a.ZeroFirst(records);
+  const auto block = static_cast<std::size_t>(std::clamp(blockLength, 0, kMaxBlockLength));
+  for (auto& a : vibBlock) a.ZeroFirst(block);
+  for (auto& a : spectrum) a.ZeroFirst(block / 2);
+  recordCount = 0;
+  recordCapacity = kInitialRecordCapacity;
+  auxTableSize = -1;
+  auxTableColumn1.fill(0.0f);
+  auxTableColumn2.fill(0.0f);
+  elapsedMinutes = 0.0f;
+  previousElapsed = 0.0f;
+  currentSample = 0;
+  currentSegment = 0;
+  runReserved = 0;
+  limitedTempSP = kOffMarker;
+  limitedTempTime = 0;
+}
+
+void CChamberDoc::ResetToDefaults() {
+  ClearRecordedData();   // before the profile, whose block length says what to clear
+  static_cast<ChamberProfile&>(*this) = ChamberProfile{};
+
+  const ControllerCapabilities& caps = context_.controller;
+  tempChannels = std::clamp(caps.tempChannels, 0, kTempChannels);
+  hasHumidity = caps.hasHumidity;
+  hasVibration = caps.hasVibration;
+  eventCount = caps.eventCount;
+  controllerKind = caps.controllerKind;
+
+  const platform::IniFile ini = app::ChamberIni(context_.folders);
+  const int auxMask = ini.GetInt("System Parameters", "Aux Mask", 0) & 0xFF;
+  temperature[0] = 10.0f;
+  deviation[0] = 30.0f;
+  humidity[0] = 40.0f;
+  vibration[0] = 1.0f;
+  events[0] = auxMask;
+  temperature[1] = 20.0f;
+  humidity[1] = 50.0f;
+  vibration[1] = 2.0f;
+  time[1] = 30.0f;
+  events[1] = auxMask;
+  profilePath = context_.folders.data + "Profiles/Default.qcp";
+
+  ReadChannelDefaults();
+  for (int c = 0; c < tempChannels; ++c) tempInUse[c] = 1;
+  humidityInUse[0] = 1;
+  for (int c = 0; c < 4; ++c) vibInUse[c] = 1;
+  spectrumLength = blockLength / 2;
+  currentPoint = 0;
+  BuildDemandCurve();
+}
+
+bool CChamberDoc::CopyProfileFrom(const CChamberDoc& other) {
+  if (other.tempChannelCount != tempChannelCount ||
+      other.humidityChannelCount != humidityChannelCount ||
+      other.vibChannelCount != vibChannelCount || other.auxChannelCount != auxChannelCount ||
+      other.maxPoints != maxPoints) {
+    Say("Attempted copy of profiles with different data sizes", "Notice");
+    return false;
+  }
+  if (&other == this) return true;
+  static_cast<ChamberProfile&>(*this) = static_cast<const ChamberProfile&>(other);
+  currentPoint = std::clamp(currentPoint, 0, pointCount - 1);
+  return true;
+}
+
+}  // namespace kelvora::chamber

@@ -1,0 +1,182 @@
+#pragma once
+// The chamber document: the profile, its demand curve, the recorded data and the run
+// fields of one chamber test. Pure data and rules: no windows, no controller. Messages
+// to the operator go through the Prompt of its context.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/Settings.h"
+#include "app/Units.h"
+#include "chamber/ChamberConstants.h"
+#include "chamber/ChamberProfile.h"
+#include "chamber/ControlDoc.h"
+#include "chamber/FixedHeapArray.h"
+#include "platform/Prompt.h"
+
+namespace kelvora::chamber {
+
+using SampleArray = FixedHeapArray<float, kMaxSamples>;
+using IntSampleArray = FixedHeapArray<std::int32_t, kMaxSamples>;
+
+// What the controller driver in use offers; copied into the document by ResetToDefaults.
+struct ControllerCapabilities {
+  int tempChannels = 2;
+  int hasHumidity = 1;
+  int hasVibration = 0;
+  int eventCount = 8;
+  int controllerKind = 0;
+};
+
+// Everything from outside the document that its rules read.
+struct ChamberDocContext {
+  platform::Prompt* prompt = nullptr;   // null: messages are only logged
+  app::Folders folders;                 // folders.data is the program data folder
+  app::UnitFactors units;               // the factor set in force
+  ControllerCapabilities controller;
+};
+
+// The set-point timeline: parallel arrays indexed by demand sample.
+struct DemandCurve {
+  int count = 0;                        // D
+  SampleArray time;                     // minutes
+  SampleArray temperature;
+  SampleArray humidity;
+  SampleArray vibration;
+  IntSampleArray events;
+  IntSampleArray pidSet;
+  SampleArray deviation;
+  IntSampleArray marker;                // vibration test marker: point index, -1 none
+  IntSampleArray segment;
+  SampleArray segmentEnd;               // minutes
+};
+
+// What the last file read found, for the callers that recompute derived values.
+struct LoadSummary {
+  bool dataFile = false;                // type "DatC"
+  bool hadProfileSizes = false;         // the "QroC" section was read
+  bool hadDemandTime = false;           // "NatC"
+  bool hadSpectra = false;
+  std::array<bool, kVibChannels> blockRead{};   // a waveform block was read for the channel
+  int version = 0;
+};
+
+// Cell columns of the segment table that take a number or "off".
+enum class PointField { Time, Temperature, Deviation, Humidity, Vibration };
+enum class RateQuantity { Temperature, Humidity };
+
+class CChamberDoc : public CControlDoc, public ChamberProfile {
+ public:
+  explicit CChamberDoc(ChamberDocContext context);
+  CChamberDoc(const CChamberDoc&) = delete;
+  CChamberDoc& operator=(const CChamberDoc&) = delete;
+
+  ChamberDocContext& context() { return context_; }
+  const ChamberDocContext& context() const { return context_; }
+
+  // --- profile ---
+  void ResetToDefaults();
+  bool CopyProfileFrom(const CChamberDoc& other);
+  double TotalTimeMinutes() const;
+  void BuildDemandCurve();
+  std::string SegmentText(int k) const;
+  bool InsertPoint(int after);
+  bool DeletePoint(int index);
+  // Cell edits of the segment table: "off" stores the off marker, other text a number.
+  bool SetPointText(PointField field, int k, std::string_view text);
+  // Rate column: sets time[k] = |end - start| / rate when both are positive.
+  bool SetSegmentRate(RateQuantity quantity, int k, float ratePerMinute);
+  void ConvertUnits(const app::UnitFactors& oldUnits, const app::UnitFactors& newUnits);
+
+  // Demand array growth and thinning (the run engine grows the curve past its end).
+  void SetDemandCount(int n);
+
+  // --- chamber files ---
+  // Reads a profile or data file from memory into the document.
+  bool Serialize(std::span<const std::uint8_t> bytes);
+  // The bytes of the profile sections, and of whole files in the current format.
+  void WriteProfile(std::vector<std::uint8_t>& out);
+  std::vector<std::uint8_t> BuildProfileFile();
+  std::vector<std::uint8_t> BuildDataFile();
+  bool SaveProfileFile(const std::string& path = {});
+  // Writes a data file; an empty path means the automatic name. Returns the path
+  // written, or empty on failure (silently, as saves during a run must be).
+  std::string SaveDataFile(const std::string& path = {});
+  std::string AutomaticDataFileName() const;
+  bool OpenFile(const std::string& path);
+
+  const LoadSummary& lastLoad() const { return lastLoad_; }
+
+  // Shows a message box through the context's prompt.
+  platform::Answer Say(std::string text, std::string caption, bool topmost = true,
+                       platform::Icon icon = platform::Icon::None) const;
+
+  // --- capacities (the file reader compares against them) ---
+  const int maxPoints = kMaxPoints;
+  const int tempChannelCount = kTempChannels;
+  const int humidityChannelCount = kHumidityChannels;
+  const int vibChannelCount = kVibChannels;
+  const int auxChannelCount = kAuxChannels;
+
+  // --- controller capabilities copied by ResetToDefaults ---
+  int tempChannels = 2;
+  int hasHumidity = 1;
+  int hasVibration = 0;
+  int eventCount = 8;
+  int currentPoint = 0;                 // selected row of the editor
+
+  // --- demand curve ---
+  DemandCurve demand;
+
+  // --- recorded data (filled by the run engine) ---
+  int recordCount = 0;
+  int recordCapacity = kInitialRecordCapacity;
+  SampleArray recordTime;
+  SampleArray recordVibController;
+  std::array<SampleArray, kTempChannels> recordTemp;
+  std::array<SampleArray, kHumidityChannels> recordHumidity;
+  std::array<SampleArray, kVibChannels> recordVibRms;
+  std::array<SampleArray, kVibChannels> recordFatigueRate;
+  // Last acquisition block and spectrum per vibration channel.
+  std::array<FixedHeapArray<float, kMaxBlockLength>, kVibChannels> vibBlock;
+  std::array<FixedHeapArray<float, kMaxSpectrumLength>, kVibChannels> spectrum;
+  int spectrumLength = 2048;
+  // Small auxiliary table carried unchanged: auxTableSize = M (-1 none), M + 1 rows.
+  int auxTableSize = -1;
+  std::array<float, kAuxTableMax + 1> auxTableColumn1{};
+  std::array<float, kAuxTableMax + 1> auxTableColumn2{};
+
+  // --- run fields ---
+  float elapsedMinutes = 0.0f;
+  std::int64_t runStartTime = 0;        // seconds since 1970 UTC
+  double totalMinutes = 0.0;
+  int currentSample = 0;
+  int currentSegment = 0;
+  float previousElapsed = 0.0f;
+  int appliedPidSet = -1;
+  int vibTestMarker = -1;
+  float limitedTempSP = kOffMarker;
+  std::int64_t limitedTempTime = 0;
+  int fileCounter = 1;
+  int stopCode = 0;
+  std::string stopText;
+  std::string lastTickText;
+  int documentMode = 2;                 // 0 live test, 1 profile being defined, 2 other
+  int runReserved = 0;                  // the reserved word stored beside the elapsed time
+
+ private:
+  void ClearRecordedData();
+  void ReadChannelDefaults();
+
+  ChamberDocContext context_;
+  LoadSummary lastLoad_;
+};
+
+// Creates a document; when its arrays cannot be allocated shows "Memory allocation
+// error in ChamberDoc" and returns null (the program then ends).
+std::unique_ptr<CChamberDoc> CreateChamberDoc(ChamberDocContext context);
+
+}  // namespace kelvora::chamber

@@ -1,0 +1,41 @@
+// Reading a chamber file into the document and opening one from disk.
+#include "chamber/ChamberDoc.h"
+#include "chamber/ChamberFileReader.h"
+#include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
+#include "platform/Text.h"
+
+namespace kelvora::chamber {
+
+bool CChamberDoc::Serialize(std::span<const std::uint8_t> bytes) {
+  ChamberFileReader reader(*this, bytes);
+  LoadSummary summary;
+  const bool complete = reader.Read(summary);
+  lastLoad_ = summary;
+  SetComplete(complete);
+  return complete;
+}
+
+bool CChamberDoc::OpenFile(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return false;
+  SetComplete(false);
+  Serialize(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  SetModified(false);
+  // The demand arrays read from a data file are replaced by the curve of its profile.
+  BuildDemandCurve();
+  const bool dataFile = path.size() >= 4 && platform::EqualsNoCase(path.substr(path.size() - 3), "qcd");
+  if (dataFile) {
+    profilePath = path.substr(0, path.size() - 4) + "-Profile.qcp";
+  } else if (IsComplete()) {
+    if (!platform::EqualsNoCase(path, context_.folders.data + "New Test Settings." + "qcp")) {
+      profilePath = path;
+      app::ChamberIni(context_.folders).WriteString("System Startup", "Last Chamber Test", path);
+    } else {
+      profilePath.clear();
+    }
+  }
+  return IsComplete();
+}
+
+}  // namespace kelvora::chamber

@@ -1,0 +1,95 @@
+// Converting every value the document holds when the operator changes the units, and
+// between a file's units and the current ones while reading.
+#include <algorithm>
+#include <span>
+
+#include "chamber/ChamberDoc.h"
+
+namespace kelvora::chamber {
+
+namespace {
+
+double Ratio(double oldFactor, double newFactor) {
+  return (oldFactor > 0.0 && newFactor > 0.0 && oldFactor != newFactor) ? oldFactor / newFactor
+                                                                         : 1.0;
+}
+
+bool SameFactors(const app::UnitFactors& a, const app::UnitFactors& b) {
+  return a.acceleration == b.acceleration && a.temperature == b.temperature &&
+         a.temperatureOffset == b.temperatureOffset && a.humidity == b.humidity &&
+         a.velocity == b.velocity && a.spectralDensity == b.spectralDensity &&
+         a.displacement == b.displacement;
+}
+
+// Set points and readings at or below the off marker mean "not controlled" / "no value"
+// in every unit, so they stay the off marker instead of becoming a real value.
+struct Scale {
+  double ratio = 1.0;
+  double shift = 0.0;
+  float operator()(float v) const {
+    if (IsOff(v)) return kOffMarker;
+    return static_cast<float>(ratio * v - shift);
+  }
+  float Plain(float v) const { return static_cast<float>(ratio * v - shift); }
+};
+
+template <typename Range>
+void Apply(Range&& values, const Scale& scale) {
+  for (auto& v : values) v = scale(v);
+}
+
+template <typename Range>
+void ApplyPlain(Range&& values, double ratio) {
+  for (auto& v : values) v = static_cast<float>(ratio * v);
+}
+
+}  // namespace
+
+void CChamberDoc::ConvertUnits(const app::UnitFactors& oldUnits,
+                               const app::UnitFactors& newUnits) {
+  if (SameFactors(oldUnits, newUnits)) return;
+  const double rA = Ratio(oldUnits.acceleration, newUnits.acceleration);
+  const double rT = Ratio(oldUnits.temperature, newUnits.temperature);
+  const double rH = Ratio(oldUnits.humidity, newUnits.humidity);
+  const double rV = Ratio(oldUnits.velocity, newUnits.velocity);
+  const double rD = Ratio(oldUnits.displacement, newUnits.displacement);
+  const double d = oldUnits.temperatureOffset - newUnits.temperatureOffset;
+  const double g = rT > 1.0 ? d * rT : d;
+
+  const Scale temp{rT, g};
+  const Scale hum{rH, 0.0};
+  const Scale acc{rA, 0.0};
+  const int D = std::clamp(demand.count, 0, kMaxSamples);
+
+  // Temperatures.
+  Apply(lastTemp, temp);
+  tempLowLimit = temp.Plain(tempLowLimit);
+  tempHighLimit = temp.Plain(tempHighLimit);
+  Apply(temperature, temp);
+  for (auto& a : recordTemp) Apply(a.span(), temp);
+  Apply(std::span(demand.temperature.data(), D), temp);
+  ApplyPlain(deviation, rT);
+
+  // Humidities.
+  Apply(lastHumidity, hum);
+  Apply(humidity, hum);
+  for (auto& a : recordHumidity) Apply(a.span(), hum);
+  Apply(std::span(demand.humidity.data(), D), hum);
+
+  // Accelerations.
+  Apply(lastVibRms, acc);
+  lastVibController = acc(lastVibController);
+  Apply(vibration, acc);
+  for (auto& a : recordVibRms) ApplyPlain(a.span(), rA);
+  Apply(std::span(demand.vibration.data(), D), acc);
+  for (auto& a : vibBlock) ApplyPlain(a.span(), rA);
+  // The averaged spectrum follows the acceleration ratio; the next blocks refresh it.
+  for (auto& a : spectrum) ApplyPlain(a.span(), rA);
+
+  ApplyPlain(lastVelocity, rV);
+  ApplyPlain(lastDisplacement, rD);
+
+  context_.units = newUnits;
+}
+
+}  // namespace kelvora::chamber

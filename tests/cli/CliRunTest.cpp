@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chamber/ChamberDoc.h"
+#include "platform/IniFile.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace kelvora::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ReadBytes;
+using test::TempFolder;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliRun : public ::testing::Test {
+ protected:
+  CliRun() {
+    std::filesystem::create_directories(data());
+    std::filesystem::create_directories(out());
+    platform::IniFile ini(data() / "chamber.ini");
+    ini.WriteInt("Communication", "Controller Type", 3);
+  }
+
+  std::filesystem::path data() const { return root / "data"; }
+  std::filesystem::path out() const { return root / "out"; }
+
+  // A profile: 20 degrees, a 10-minute ramp to 40, a 10-minute soak; saves after each
+  // segment and at the end.
+  std::string MakeProfile(const std::string& name = "test.qcp") {
+    chamber::ChamberDocContext context;
+    context.folders.data = data().string() + "/";
+    context.folders.program = data().string() + "/";
+    chamber::CChamberDoc doc(context);
+    doc.pointCount = 3;
+    const float times[] = {0, 10, 10}, temps[] = {20, 40, 40};
+    for (int k = 0; k < 3; ++k) {
+      doc.time[k] = times[k];
+      doc.temperature[k] = temps[k];
+      doc.humidity[k] = 50;
+      doc.vibration[k] = 1;
+    }
+    doc.dataFolder = out().string();
+    doc.saveAfterSegment = 1;
+    doc.saveAfterTest = 1;
+    const std::string path = (root / name).string();
+    EXPECT_TRUE(doc.SaveProfileFile(path));
+    return path;
+  }
+
+  std::vector<std::string> Spawn(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {KELVORA_BIN_DIR "/kelvora-cli", "--data-path", data().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+
+  pid_t Start(const std::vector<std::string>& args) {
+    const std::vector<std::string> argv = Spawn(args);
+    std::vector<char*> raw;
+    for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+    raw.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string config = "KELVORA_CONFIG_HOME=" + (root / "config").string();
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(const_cast<char*>(config.c_str()));
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  Outcome Finish(pid_t pid) {
+    Outcome o;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.status = WEXITSTATUS(status);
+    o.out = ReadBytes(root / "stdout.txt");
+    o.err = ReadBytes(root / "stderr.txt");
+    return o;
+  }
+
+  Outcome Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
+
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(out())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder root;
+};
+
+TEST_F(CliRun, DryRunEndsAtEndOfTimedTestWithOneLinePerMinute) {
+  const std::string profile = MakeProfile();
+  const Outcome o = Run({"run", profile, "--speed", "100000", "--seed", "7"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("0:01:00"), std::string::npos);
+  EXPECT_NE(o.out.find("0:19:00"), std::string::npos);
+  EXPECT_NE(o.out.find("End of Timed Test"), std::string::npos);
+  const auto lines = std::count(o.out.begin(), o.out.end(), '\n');
+  EXPECT_GE(lines, 20);
+  EXPECT_LE(lines, 23);
+  // One file at the change to the second segment and one at the end, numbered from 0001.
+  const auto files = DataFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_NE(files[0].find("-0001.qcd"), std::string::npos);
+  EXPECT_NE(files[1].find("-0002.qcd"), std::string::npos);
+
+  // The last file reads back with records that followed the demand to 40 degrees.
+  chamber::ChamberDocContext context;
+  context.folders.data = data().string() + "/";
+  chamber::CChamberDoc doc(context);
+  std::string last;
+  for (const auto& f : files) {
+    if (f.find("-0002.qcd") != std::string::npos) last = (out() / f).string();
+  }
+  ASSERT_TRUE(doc.OpenFile(last));
+  EXPECT_GT(doc.recordCount, 1000);
+  EXPECT_NEAR(doc.recordTemp[0][doc.recordCount - 1], 40.0f, 1.5f);
+  EXPECT_NEAR(doc.recordTime[doc.recordCount - 1], 20.0f, 0.05f);
+  EXPECT_EQ(doc.stopText, "End of Timed Test");
+}
+
+TEST_F(CliRun, SameSeedGivesTheSameRun) {
+  const std::string profile = MakeProfile();
+  const Outcome a = Run({"run", profile, "--speed", "100000", "--seed", "3"});
+  const Outcome b = Run({"run", profile, "--speed", "100000", "--seed", "3"});
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.out, b.out);
+  const Outcome c = Run({"run", profile, "--speed", "100000", "--seed", "4"});
+  EXPECT_NE(a.out, c.out);
+}
+
+TEST_F(CliRun, UntilMinutesStopsLikeTheStopButton) {
+  const std::string profile = MakeProfile();
+  const Outcome o = Run({"run", profile, "--speed", "100000", "--until-minutes", "5"});
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "Stop Button Pressed\n");
+  EXPECT_EQ(DataFiles().size(), 1u);   // saved by the stop
+}
+
+TEST_F(CliRun, BadArgumentsAndMissingFilesExitWithUsageCode) {
+  EXPECT_EQ(Run({"run"}).status, 2);
+  EXPECT_EQ(Run({"run", "x.qcp", "--speed", "0"}).status, 2);
+  EXPECT_EQ(Run({"run", (root / "missing.qcp").string()}).status, 2);
+  const Outcome o = Run({"run", (root / "profile.txt").string()});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("Invalid test profile name."), std::string::npos);
+}
+
+TEST_F(CliRun, InterruptStopsTheTestAndSavesItsData) {
+  const std::string profile = MakeProfile();
+  const pid_t pid = Start({"run", profile, "--speed", "60"});   // a minute a second
+  ASSERT_GT(pid, 0);
+  // Wait for the first progress line, then interrupt as Ctrl-C does.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (ReadBytes(root / "stdout.txt").find('\n') == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  kill(pid, SIGINT);
+  const Outcome o = Finish(pid);
+  EXPECT_EQ(o.status, 130);
+  EXPECT_EQ(o.err, "Stop Button Pressed\n");
+  const auto files = DataFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(ReadBytes(out() / files[0]).find("Stop Button Pressed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvora::cli
