@@ -140,6 +140,7 @@ class CliRunController : public ::testing::Test {
 struct AsciiCase {
   int type;
   std::string setPointCommand;  // what the profile's 20 degrees becomes on the line
+  friend void PrintTo(const AsciiCase& c, std::ostream* os) { *os << "Controller Type " << c.type; }
 };
 
 class CliRunAscii : public CliRunController, public ::testing::WithParamInterface<AsciiCase> {};

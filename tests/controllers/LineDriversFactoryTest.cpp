@@ -21,6 +21,7 @@ struct FactoryCase {
   int kind;
   bool xonXoff;
   ReplyTable::Entries replies;
+  friend void PrintTo(const FactoryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineDriversFromFactory : public ::testing::TestWithParam<FactoryCase> {};
@@ -65,6 +66,24 @@ TEST_P(LineDriversFromFactory, PollsItsControllerOnItsWorker) {
   EXPECT_EQ((t.c_iflag & IXON) != 0, c.xonXoff) << c.name;
   EXPECT_EQ((t.c_iflag & IXOFF) != 0, c.xonXoff) << c.name;
   host.Destroy();
+}
+
+// A silent controller costs seconds per exchange; a stop must not wait for them.
+TEST_P(LineDriversFromFactory, StopDuringASilentPollReturnsSoon) {
+  const FactoryCase& c = GetParam();
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok()) << pty.error();
+  TestFolder folder;
+  folder.WriteIni("[Communication]\nController Type=" + std::to_string(c.type) +
+                  "\nComm Device=" + pty.slavePath() + "\n");
+  ScriptedPeer peer(pty.masterFd(), [](const std::string&) { return std::nullopt; });
+  controllers::DriverHost host(PtyContext(folder, /*quick=*/false));
+  host.Create();
+  ASSERT_TRUE(peer.WaitForReceived(1, 10s));  // the first poll is under way
+  const auto start = std::chrono::steady_clock::now();
+  host.Destroy();
+  // Without the stop, this poll alone would last well over a minute.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
