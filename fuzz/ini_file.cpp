@@ -1,5 +1,6 @@
 // The settings-file reader and writer on arbitrary bytes. The first line of the input
 // names a section and a key ("section|key"); the rest is the file.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,9 +27,10 @@ void Probe(std::string_view text, std::string_view section, std::string_view key
   if (written == text) return;   // refused: the name would change the file's structure
   Check(IniFile::FindIn(written, section, key) == std::string("42"));
   Check(IniFile::WithValue(written, section, key, "42") == written);
+  // Deleting removes exactly one line (a duplicate key further down may then show).
   const std::string removed = IniFile::WithValue(written, section, key, std::nullopt);
-  const auto after = IniFile::FindIn(removed, section, key);
-  Check(!after || *after != "42" || IniFile::FindIn(text, section, key) == std::string("42"));
+  auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
+  Check(lines(removed) == lines(written) - 1);
 }
 
 }  // namespace

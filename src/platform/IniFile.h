@@ -23,8 +23,8 @@ class IniFile {
   const std::filesystem::path& path() const { return path_; }
 
   // Integer read with the platform's rules: leading white space, optional sign and
-  // decimal digits; text that does not start with a number reads as 0; a missing key
-  // gives `defaultValue`.
+  // decimal digits (overflow wraps at 32 bits); text that does not start with a number
+  // reads as 0; a missing key, or an empty value, gives `defaultValue`.
   int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
 
   // String read into a buffer of `bufferSize` bytes (terminating zero included), so at
@@ -41,8 +41,10 @@ class IniFile {
   // The raw value when the key exists.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
-  // Writes create the file and the section when needed. Return false when the file
-  // cannot be written (the old file is then left as it was).
+  // Writes create the file and the section when needed (not the folder). Return false
+  // when the file cannot be written (the old file is then left as it was), and refuse a
+  // section, key or value that would change the file's structure (a line break, "]" in
+  // a section name, "=" in a key).
   bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
   bool WriteInt(std::string_view section, std::string_view key, int value) const;
   bool DeleteKey(std::string_view section, std::string_view key) const;
@@ -56,6 +58,7 @@ class IniFile {
                  std::span<std::uint8_t> bytes) const;
 
   // Parsing and formatting on bytes in memory, so tests and fuzzers need no files.
+  // Only the first section of a name counts, and in it the first line of a key.
   static std::optional<std::string> FindIn(std::string_view text, std::string_view section,
                                            std::string_view key);
   static std::string WithValue(std::string_view text, std::string_view section,
