@@ -91,9 +91,13 @@ void CSimulated::Poll() {
 }
 
 void CSimulated::Pace() {
+  // Measured against the clock's own time, so one advance of a virtual clock past the
+  // deadline ends it; the slice count bounds it on a clock that was released and no
+  // longer moves.
   platform::Clock& c = clock();
   const auto deadline = c.Monotonic() + kPollPacing;
-  while (!stopEvent.IsSet()) {
+  const auto slices = kPollPacing / kPaceSlice + 1;
+  for (auto slice = 0 * slices; slice < slices && !stopEvent.IsSet(); ++slice) {
     const auto now = c.Monotonic();
     if (now >= deadline) break;
     c.SleepFor(std::min(deadline - now, std::chrono::duration_cast<platform::Clock::Duration>(kPaceSlice)));

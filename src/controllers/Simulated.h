@@ -30,7 +30,8 @@ class RuntimeRandom {
 class CSimulated : public CSerialController {
  public:
   static constexpr int kControllerKind = 3;
-  // About two polls a second, as a real controller answers.
+  // About two polls a second, as a real controller answers. On a virtual clock the
+  // pacing waits for the clock: keep it moving, or Release it, before stopping.
   static constexpr std::chrono::milliseconds kPollPacing{500};
 
   // Draws from RuntimeRandom seeded with the context's seed.

@@ -229,6 +229,10 @@ TEST(SerialPort, ReopensAfterCloseAndIsExclusiveWhileOpen) {
   EXPECT_TRUE(again.Open(pty.slavePath()));
 }
 
+TEST(SerialPort, ListsDevicePaths) {
+  for (const std::string& name : ListSerialDevices()) EXPECT_EQ(name.rfind("/dev/", 0), 0u) << name;
+}
+
 TEST(SerialPortSetup, PortNumbersMapToDevicePaths) {
   EXPECT_EQ(DevicePathForPort(1), "/dev/ttyS0");
   EXPECT_EQ(DevicePathForPort(4), "/dev/ttyS3");
