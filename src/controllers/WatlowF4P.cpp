@@ -64,7 +64,7 @@ void CWatlowF4P::WriteCascadeBand(modbus::RtuClient& client) {
 
 void CWatlowF4P::ReadSetPointsBack(modbus::RtuClient& client) {
   const int mode = controlModeRequest.load() == 0 ? 0 : 1;
-  std::array<std::uint16_t, 20> r{};
+  std::array<std::uint16_t, kSetPointBlockSize> r{};
   if (client.ReadRegisters(kController1, kRegSetPoint, r, Attempts::UpToThree) != Outcome::Ok) return;
   tempSP[mode] = static_cast<float>(modbus::AsSigned(r[0])) * 0.1f;
   tempSP[1 - mode] = 0;
@@ -84,7 +84,7 @@ bool CWatlowF4P::InitialiseOnFirstPoll(modbus::RtuClient& client) {
                        kRegFirstPollInit616, kRegFirstPollInit626}) {
     client.WriteRegister(kController1, reg, 1, Attempts::UpToThree);
   }
-  std::array<std::uint16_t, 22> r{};
+  std::array<std::uint16_t, kRangeBlockSize> r{};
   if (client.ReadRegisters(kController1, kRegAirRangeLow, r, Attempts::UpToThree) != Outcome::Ok) {
     return false;
   }

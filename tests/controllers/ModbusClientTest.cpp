@@ -114,7 +114,9 @@ TEST_F(ModbusClientTest, ExceptionReplyFailsTheWriteAndIsDrained) {
 }
 
 TEST_F(ModbusClientTest, TheWholeEightByteEchoIsTakenInOneRead) {
-  RtuClient client = Client({.wholeWriteReply = true});
+  ClientOptions options;
+  options.wholeWriteReply = true;
+  RtuClient client = Client(options);
   EXPECT_EQ(client.WriteRegister(1, 300, 250, Attempts::One), Outcome::Ok);
   EXPECT_EQ(ReadAirTemperature(client), Outcome::Ok);
   EXPECT_EQ(errorCount, 0);
@@ -126,7 +128,9 @@ TEST_F(ModbusClientTest, StopSendsNothingAndCountsNothingUnlessTheDriverFailsOnS
   EXPECT_EQ(ReadAirTemperature(quiet), Outcome::Stopped);
   EXPECT_EQ(quiet.WriteRegister(1, 300, 1, Attempts::UpToThree), Outcome::Stopped);
   EXPECT_EQ(errorCount, 0);
-  RtuClient failing = Client({.failOnStop = true});
+  ClientOptions options;
+  options.failOnStop = true;
+  RtuClient failing = Client(options);
   EXPECT_EQ(ReadAirTemperature(failing, Attempts::One), Outcome::Failed);
   EXPECT_EQ(errorCount, 1);
   EXPECT_TRUE(peer.Requests().empty());
@@ -145,9 +149,9 @@ TEST_F(ModbusClientTest, ClosedLineFailsAtOnce) {
 
 TEST_F(ModbusClientTest, FramesGoToTheLog) {
   std::vector<std::pair<FrameDirection, std::size_t>> logged;
-  RtuClient client = Client({.log = [&](FrameDirection d, std::span<const std::uint8_t> f) {
-    logged.emplace_back(d, f.size());
-  }});
+  ClientOptions options;
+  options.log = [&](FrameDirection d, std::span<const std::uint8_t> f) { logged.emplace_back(d, f.size()); };
+  RtuClient client = Client(options);
   EXPECT_EQ(ReadAirTemperature(client), Outcome::Ok);
   EXPECT_EQ(logged, (std::vector<std::pair<FrameDirection, std::size_t>>{
                         {FrameDirection::Sent, 8}, {FrameDirection::Received, 7}}));

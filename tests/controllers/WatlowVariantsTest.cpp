@@ -272,14 +272,20 @@ TEST_F(F4P, ModeComesFromRegister1141AndLimitsAreTheRangeEnds) {
 // however far the set point jumps.
 TEST_F(F4P, CascadeBandNeverCrossesItself) {
   auto f4p = Started(1);
-  std::optional<int> low, high;
+  std::optional<int> low = rig.peer.Get(1, 1926), high = rig.peer.Get(1, 1927);
+  ASSERT_EQ(*low, 210);
+  ASSERT_EQ(*high, 250);
   const auto check = [&](const char* step) {
     for (const Write& w : rig.peer.Writes()) {
       if (w.reg == 1926) {
-        if (high) EXPECT_LT(w.value, *high) << step;
+        if (high) {
+          EXPECT_LT(w.value, *high) << step;
+        }
         low = w.value;
       } else if (w.reg == 1927) {
-        if (low) EXPECT_GT(w.value, *low) << step;
+        if (low) {
+          EXPECT_GT(w.value, *low) << step;
+        }
         high = w.value;
       }
     }

@@ -170,6 +170,7 @@ void WatlowPeer::Handle(const std::string& text) {
 
   Fault fault = Fault::None;
   std::chrono::milliseconds goodReplyAfter{-1};
+  std::vector<Write> received;
   {
     std::lock_guard lock(mutex_);
     if (mappings_.count(slave) == 0) return;  // not an address served here
@@ -177,12 +178,13 @@ void WatlowPeer::Handle(const std::string& text) {
     const int count = function == MODBUS_FC_WRITE_SINGLE_REGISTER ? 1 : Word(frame, 4);
     requests_.push_back({slave, function, start, count});
     if (function == MODBUS_FC_WRITE_SINGLE_REGISTER) {
-      writes_.push_back({slave, start, static_cast<std::int16_t>(Word(frame, 4))});
+      received.push_back({slave, start, static_cast<std::int16_t>(Word(frame, 4))});
     } else if (function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS) {
       for (int i = 0; i < count && 7 + 2 * i + 1 < static_cast<int>(frame.size()) - 2; ++i) {
-        writes_.push_back({slave, start + i, static_cast<std::int16_t>(Word(frame, 7 + 2 * i))});
+        received.push_back({slave, start + i, static_cast<std::int16_t>(Word(frame, 7 + 2 * i))});
       }
     }
+    writes_.insert(writes_.end(), received.begin(), received.end());
     if (faultCount_ > 0 && (faultRegister_ < 0 || faultRegister_ == start)) {
       fault = fault_;
       goodReplyAfter = goodReplyAfter_;
@@ -219,9 +221,11 @@ void WatlowPeer::Handle(const std::string& text) {
     std::this_thread::sleep_for(goodReplyAfter);
     lock.lock();
     modbus_reply(ctx_, frame.data(), static_cast<int>(frame.size()), mappings_[slave]);
-  } else if (function == MODBUS_FC_WRITE_SINGLE_REGISTER) {
+  } else {
     // The write itself arrived intact; only its answer is spoilt.
-    mappings_[slave]->tab_registers[Word(frame, 2)] = static_cast<std::uint16_t>(Word(frame, 4));
+    for (const Write& w : received) {
+      if (w.reg < kRegisterCount) mappings_[slave]->tab_registers[w.reg] = static_cast<std::uint16_t>(w.value);
+    }
   }
   HoldSecondLoopSetPoint(slave);
 }

@@ -23,8 +23,6 @@ constexpr double kSetPointTolerance = 0.05;
 constexpr std::chrono::milliseconds kPidStoreTime{500};
 constexpr int kProcessRegisters = 12;
 constexpr int kProcessRegistersOneLoop = 4;
-constexpr int kSetPointRegisters = 20;
-constexpr int kRangeRegisters = 22;
 constexpr int kEventBlockRegisters = 31;
 constexpr int kAlarmRegisters = 5;
 constexpr int kPidPairRegisters = 55;
@@ -33,6 +31,10 @@ constexpr int kActivePidRegisters = 5;
 float Tenths(std::uint16_t reg) { return static_cast<float>(modbus::AsSigned(reg)) * 0.1f; }
 float Hundredths(std::uint16_t reg) { return static_cast<float>(modbus::AsSigned(reg)) * 0.01f; }
 int Signed(std::uint16_t reg) { return modbus::AsSigned(reg); }
+// Heat and cool output of a loop shown as one percentage.
+float TotalOutput(std::uint16_t heat, std::uint16_t cool) {
+  return static_cast<float>(Signed(heat) + Signed(cool)) * 0.01f;
+}
 
 // A set point in tenths, rounded half away from zero as the controllers expect.
 int SetPointTenths(double wanted) {
@@ -119,7 +121,7 @@ void CWatlowF4Family::ReadProcessValues(modbus::RtuClient& client) {
   if (client.ReadRegisters(kController1, kRegProcessBlock, r, kThree) == Outcome::Ok) {
     tempPV[0] = Tenths(at(kRegProductPV));
     tempPV[1] = Tenths(at(kRegAirPV));
-    tempOutput[0] = tempOutput[1] = Hundredths(at(kRegHeatOutput)) + Hundredths(at(kRegCoolOutput));
+    tempOutput[0] = tempOutput[1] = TotalOutput(at(kRegHeatOutput), at(kRegCoolOutput));
     if (variant_.loop2 != Loop::None) {
       LoopFields loop = Fields(variant_.loop2);
       loop.pv = Tenths(at(kRegLoop2PV));
@@ -137,7 +139,7 @@ void CWatlowF4Family::ReadProcessValues(modbus::RtuClient& client) {
     if (client.ReadRegisters(kController2, kRegProcessBlock, r, kThree) == Outcome::Ok) {
       tempPV[2] = Tenths(at(kRegProductPV));
       tempPV[3] = Tenths(at(kRegAirPV));
-      tempOutput[2] = tempOutput[3] = Hundredths(at(kRegHeatOutput)) + Hundredths(at(kRegCoolOutput));
+      tempOutput[2] = tempOutput[3] = TotalOutput(at(kRegHeatOutput), at(kRegCoolOutput));
       LoopFields loop = Fields(variant_.secondLoop);
       loop.pv = Tenths(at(kRegLoop2PV));
       loop.output = Hundredths(at(kRegLoop2Output));
@@ -194,7 +196,7 @@ void CWatlowF4Family::WriteLoopSetPoint(modbus::RtuClient& client, std::uint8_t 
 
 void CWatlowF4Family::ReadSetPointsBack(modbus::RtuClient& client) {
   const int mode = controlMode.load() < 1 ? 0 : 1;
-  std::array<std::uint16_t, kSetPointRegisters> r{};
+  std::array<std::uint16_t, kSetPointBlockSize> r{};
   const auto at = [&](Register reg) { return r[reg - kRegSetPoint]; };
   if (client.ReadRegisters(kController1, kRegSetPoint, r, kThree) == Outcome::Ok) {
     const int held = Signed(at(kRegSetPoint));
@@ -330,7 +332,7 @@ bool CWatlowF4Family::InitialiseOnFirstPoll(modbus::RtuClient& client) {
   // The lowest set point a controller takes is one tenth below its range: writing it
   // switches the loop off.
   constexpr int kBelowRange = 1;
-  std::array<std::uint16_t, kRangeRegisters> r{};
+  std::array<std::uint16_t, kRangeBlockSize> r{};
   if (client.ReadRegisters(kController1, kRegAirRangeLow, r, kThree) != Outcome::Ok) return false;
   const Limits first = LimitsFromRangeBlock(r, kBelowRange);
   Limits second = limits_[1];

@@ -47,6 +47,10 @@ enum Register : std::uint16_t {
   kRegPidSet1Base = 2600,       // PID sets 0 and 1 (2600 and 2650): P, I, D at +0, +2, +4
 };
 
+// Blocks the drivers read in one request.
+inline constexpr int kSetPointBlockSize = 20;  // from kRegSetPoint
+inline constexpr int kRangeBlockSize = 22;     // from kRegAirRangeLow
+
 // Distance between two event outputs and between two PID sets of a pair.
 inline constexpr std::uint16_t kEventStride = 10;
 inline constexpr std::uint16_t kPidSetStride = 50;
