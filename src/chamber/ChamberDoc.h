@@ -106,7 +106,9 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
   // written, or empty on failure (silently, as saves during a run must be).
   std::string SaveDataFile(const std::string& path = {});
   std::string AutomaticDataFileName() const;
-  bool OpenFile(const std::string& path);
+  // Reads a file and applies it. A complete profile file becomes the "Last Chamber Test"
+  // unless rememberAsLastTest is false (tools that only look at a file).
+  bool OpenFile(const std::string& path, bool rememberAsLastTest = true);
 
   const LoadSummary& lastLoad() const { return lastLoad_; }
 

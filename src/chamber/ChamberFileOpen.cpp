@@ -16,7 +16,7 @@ bool CChamberDoc::Serialize(std::span<const std::uint8_t> bytes) {
   return complete;
 }
 
-bool CChamberDoc::OpenFile(const std::string& path) {
+bool CChamberDoc::OpenFile(const std::string& path, bool rememberAsLastTest) {
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes)) return false;
   SetComplete(false);
@@ -30,7 +30,9 @@ bool CChamberDoc::OpenFile(const std::string& path) {
   } else if (IsComplete()) {
     if (!platform::EqualsNoCase(path, context_.folders.data + "New Test Settings." + "qcp")) {
       profilePath = path;
-      app::ChamberIni(context_.folders).WriteString("System Startup", "Last Chamber Test", path);
+      if (rememberAsLastTest) {
+        app::ChamberIni(context_.folders).WriteString("System Startup", "Last Chamber Test", path);
+      }
     } else {
       profilePath.clear();
     }

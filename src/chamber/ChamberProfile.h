@@ -20,6 +20,7 @@ struct PidValues {
   float P = 5.0f;
   float I = 0.0f;
   float D = 0.0f;
+  friend bool operator==(const PidValues&, const PidValues&) = default;
 };
 
 // Size of the graph display settings record in current files; its layout belongs to
@@ -98,6 +99,8 @@ struct ChamberProfile {
   // files carry shorter records that the graphs complete).
   std::array<std::uint8_t, kGraphSettingsSize> graphSettings{};
   int graphSettingsSize = kGraphSettingsSize;
+
+  friend bool operator==(const ChamberProfile&, const ChamberProfile&) = default;
 };
 
 // Kind names as the document keeps them: seven 20-byte, zero-padded entries.

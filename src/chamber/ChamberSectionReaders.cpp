@@ -127,8 +127,7 @@ bool ChamberFileReader::StoreSizes(const SectionHeader& header) {
 
 bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown) {
   CChamberDoc& doc = doc_;
-  const long long n4 = N_ < 0 ? -1 : N_ * 4LL;
-  const long long v4 = V_ < 0 ? -1 : V_ * 4LL;
+  const long long n4 = N_ * 4LL;
   auto readInt = [&](int& target) {
     const auto data = Take(header, 4);
     if (data) target = file::LoadLe<std::int32_t>(data->data());
@@ -155,7 +154,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
   };
   // Per-channel values: the first `count` entries zeroed, then read.
   auto readChannels = [&](auto& array, int count) {
-    const auto data = Take(header, count < 0 ? -1 : count * 4LL);
+    const auto data = Take(header, count * 4LL);
     if (!data) return false;
     std::fill_n(array.begin(), std::min<std::size_t>(count, array.size()), 0.0f);
     CopyInto(array, *data);
@@ -225,7 +224,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
       return true;
     }
     case file::kVibTestName: {
-      const auto data = Take(header, N_ < 0 ? -1 : N_ * static_cast<long long>(kVibTestNameSize));
+      const auto data = Take(header, N_ * static_cast<long long>(kVibTestNameSize));
       if (!data) return false;
       for (int k = 0; k < N_; ++k) {
         std::memcpy(doc.vibTestName[k].data(), data->data() + k * kVibTestNameSize, kVibTestNameSize);
@@ -256,7 +255,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
     case file::kTempLabels:
     case file::kVibLabels: {
       const int count = header.tag == file::kTempLabels ? T_ : V_;
-      const auto data = Take(header, count < 0 ? -1 : count * static_cast<long long>(kLabelSize));
+      const auto data = Take(header, count * static_cast<long long>(kLabelSize));
       if (!data) return false;
       if (header.tag == file::kTempLabels) CopyLabels(doc.tempLabels, *data);
       else CopyLabels(doc.vibLabels, *data);
@@ -289,9 +288,9 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
     case file::kPromptForDataFile: return readInt(doc.promptForDataFile);
     case file::kControllerKind: return readInt(doc.controllerKind);
     case file::kOldHumidityLabels:
-      return Take(header, H_ < 0 ? -1 : H_ * static_cast<long long>(kLabelSize)).has_value();
+      return Take(header, H_ * static_cast<long long>(kLabelSize)).has_value();
     case file::kOldAuxLabels:
-      return Take(header, A_ < 0 ? -1 : A_ * static_cast<long long>(kLabelSize)).has_value();
+      return Take(header, A_ * static_cast<long long>(kLabelSize)).has_value();
     case file::kOldDeviation: {
       float value = 0.0f;
       if (!readFloat(value)) return false;
@@ -300,15 +299,14 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
     }
     default: break;
   }
-  (void)v4;
   return StoreDataSection(header, unknown);
 }
 
 bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unknown) {
   CChamberDoc& doc = doc_;
   const std::int32_t tag = header.tag;
-  const long long d4 = D_ < 0 ? -1 : D_ * 4LL;
-  const long long r4 = R_ < 0 ? -1 : R_ * 4LL;
+  const long long d4 = D_ * 4LL;
+  const long long r4 = R_ * 4LL;
   auto readText = [&](std::string& target) {
     const auto data = header.length < 0 ? Take(header, 0) : Take(header, header.length);
     if (data) target = Text(*data);
@@ -384,7 +382,7 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
     case file::kHumidityLabels:
     case file::kAuxLabels: {
       const int count = tag == file::kHumidityLabels ? H_ : A_;
-      const auto data = Take(header, count < 0 ? -1 : count * static_cast<long long>(kLabelSize));
+      const auto data = Take(header, count * static_cast<long long>(kLabelSize));
       if (!data) return false;
       if (tag == file::kHumidityLabels) CopyLabels(doc.humidityLabels, *data);
       else CopyLabels(doc.auxLabels, *data);
@@ -400,13 +398,13 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
   }
   if (inRange(file::kVibBlockBase, kVibChannels)) {
     const int k = tag - file::kVibBlockBase;
-    if (!readSamples(doc.vibBlock[k].data(), kMaxBlockLength, B_ < 0 ? -1 : B_ * 4LL)) return false;
+    if (!readSamples(doc.vibBlock[k].data(), kMaxBlockLength, B_ * 4LL)) return false;
     summary_.blockRead[k] = true;
     return true;
   }
   if (inRange(file::kSpectrumBase, kVibChannels)) {
     const int k = tag - file::kSpectrumBase;
-    if (!readSamples(doc.spectrum[k].data(), kMaxSpectrumLength, S_ < 0 ? -1 : S_ * 4LL)) return false;
+    if (!readSamples(doc.spectrum[k].data(), kMaxSpectrumLength, S_ * 4LL)) return false;
     summary_.hadSpectra = true;
     return true;
   }

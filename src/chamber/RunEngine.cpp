@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/LiveTest.h"
 #include "chamber/StopCodes.h"
 #include "chamber/TimeText.h"
 #include "chamber/Timeline.h"
@@ -92,23 +93,6 @@ void RunEngine::SaveByPolicy() {
   if (SaveDataFile() && doc_.overwriteEverySave) --doc_.fileCounter;
 }
 
-bool RunEngine::EnsureDataFolder() {
-  const std::string& folder = doc_.dataFolder;
-  std::error_code ec;
-  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
-  char text[1100];
-  std::snprintf(text, sizeof text, "Data output directory (%s) does not exist!\nShould I create it?",
-                folder.c_str());
-  if (prompt_.Show(text, "Notice", platform::Buttons::YesNo) != platform::Answer::Yes) return false;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) {
-    std::snprintf(text, sizeof text, "Unable to create the directory '%s'", folder.c_str());
-    prompt_.Show(text, "Error", platform::Buttons::Ok, platform::Icon::Warning);
-    return false;
-  }
-  return true;
-}
-
 bool RunEngine::StartRun(RunCommandType type) {
   if (type == RunCommandType::StartFromBeginning) lastRunSeconds_ = 0;
 
@@ -147,7 +131,7 @@ bool RunEngine::StartRun(RunCommandType type) {
   }
 
   // The run starts whatever the answer; saves into a missing folder then fail silently.
-  EnsureDataFolder();
+  OfferToCreateDataFolder(doc_.dataFolder, prompt_);
 
   doc_.previousElapsed = doc_.elapsedMinutes;
   const std::int64_t now = NowMs();

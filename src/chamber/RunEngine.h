@@ -108,7 +108,6 @@ class RunEngine final : public app::TickHandler {
   std::int64_t NowMs() const;
   void StopRun();
   bool StartRun(RunCommandType type);
-  bool EnsureDataFolder();
   void SaveByPolicy();
   void AdvanceCurrentSample();
   void ApplyTimelineRules(float x);

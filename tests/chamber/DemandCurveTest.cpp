@@ -158,7 +158,9 @@ TEST_F(DemandCurveTest, VibrationMarkersFollowStartAndStop) {
   for (int j = 0; j < doc->demand.count; ++j) {
     const int seg = doc->demand.segment[j];
     const int want = seg == 3 ? 2 : -1;
-    if (seg != 5 || j < doc->demand.count - 1) ASSERT_EQ(doc->demand.marker[j], want) << j;
+    if (seg != 5 || j < doc->demand.count - 1) {
+      ASSERT_EQ(doc->demand.marker[j], want) << j;
+    }
   }
 }
 

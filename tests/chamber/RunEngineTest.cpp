@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "RunFixture.h"
+#include "chamber/LiveTest.h"
 #include "chamber/StopCodes.h"
 #include "support/TempFolder.h"
 
@@ -352,6 +353,60 @@ TEST_F(RunEngineTest, RunAndStopActOnlyOnTheLiveDocument) {
   doc->documentMode = 0;
   engine->Stop();
   EXPECT_FALSE(engine->IsRunning());
+}
+
+}  // namespace
+}  // namespace kelvora::chamber::testing
+
+namespace kelvora::chamber::testing {
+namespace {
+
+class LiveTestRules : public RunFixture {};
+
+TEST_F(LiveTestRules, OpenTestFileChecksTheNameStopsTheTestAndReportsFailures) {
+  SetProfile({{0, 20}, {10, 20}});
+  EXPECT_FALSE(OpenTestFile(*engine, "/x/notes.txt", true, prompt));
+  EXPECT_TRUE(prompt.messages.empty());
+  EXPECT_FALSE(OpenTestFile(*engine, "/x/notes.txt", false, prompt));
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Invalid test profile name.\nPlease try another file name.");
+  EXPECT_EQ(prompt.messages[0].caption, "File Message");
+
+  engine->StartButton();
+  EXPECT_FALSE(OpenTestFile(*engine, (folder / "missing.qcp").string(), false, prompt));
+  EXPECT_EQ(engine->runState(), RunState::Stopped);
+  EXPECT_EQ(prompt.messages.back().text, "Unable to open the specified file.\nPlease try another file name.");
+
+  const std::string saved = (folder / "saved.qcp").string();
+  doc->dataFolder = (folder / "not-yet").string();
+  ASSERT_TRUE(doc->SaveProfileFile(saved));
+  prompt.answers = {platform::Answer::Yes};
+  EXPECT_TRUE(OpenTestFile(*engine, saved, false, prompt));
+  EXPECT_EQ(prompt.messages.back().caption, "Notice");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "not-yet"));
+}
+
+TEST_F(LiveTestRules, CloseIsRefusedWhileATestRuns) {
+  SetProfile({{0, 20}, {10, 20}});
+  EXPECT_TRUE(MayCloseApplication(*engine, prompt));
+  engine->StartButton();
+  EXPECT_FALSE(MayCloseApplication(*engine, prompt));
+  ASSERT_EQ(prompt.notices.size(), 1u);
+  EXPECT_EQ(prompt.notices[0],
+            "Cannot close application while a test is running\nStop the test first, then exit the program.");
+}
+
+TEST_F(LiveTestRules, SuspendStopsTheTestAndItsFileSaysWhy) {
+  SetProfile({{0, 20}, {10, 20}});
+  engine->StartButton();
+  RunFor(0.2);
+  StopForSuspend(*engine);
+  EXPECT_EQ(engine->runState(), RunState::Stopped);
+  EXPECT_EQ(doc->stopCode, 0x170D);
+  EXPECT_EQ(doc->stopText, "Remote File Stop");
+  const auto files = DataFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(test::ReadBytes(dataFolder / files[0]).find("Remote File Stop"), std::string::npos);
 }
 
 }  // namespace

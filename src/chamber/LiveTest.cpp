@@ -1,0 +1,65 @@
+#include "chamber/LiveTest.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "chamber/ChamberDoc.h"
+#include "chamber/RunEngine.h"
+#include "chamber/StopCodes.h"
+#include "platform/Text.h"
+
+namespace kelvora::chamber {
+
+bool OfferToCreateDataFolder(const std::string& folder, platform::Prompt& prompt) {
+  std::error_code ec;
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+  char text[1100];
+  std::snprintf(text, sizeof text, "Data output directory (%s) does not exist!\nShould I create it?",
+                folder.c_str());
+  if (prompt.Show(text, "Notice", platform::Buttons::YesNo) != platform::Answer::Yes) return false;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) {
+    std::snprintf(text, sizeof text, "Unable to create the directory '%s'", folder.c_str());
+    prompt.Show(text, "Error", platform::Buttons::Ok, platform::Icon::Warning);
+    return false;
+  }
+  return true;
+}
+
+bool OpenTestFile(RunEngine& engine, const std::string& path, bool quiet, platform::Prompt& prompt) {
+  const auto dot = path.find_last_of('.');
+  const std::string ext = dot == std::string::npos ? std::string() : platform::ToLowerAscii(path.substr(dot + 1));
+  if (ext != "qcp" && ext != "qcd") {
+    if (!quiet) {
+      prompt.Show("Invalid test profile name.\nPlease try another file name.", "File Message",
+                  platform::Buttons::Ok, platform::Icon::Error, true);
+    }
+    return false;
+  }
+  engine.RunCommand(RunCommandType::Stop);
+  CChamberDoc& doc = engine.doc();
+  if (!doc.OpenFile(path)) {
+    if (!quiet) {
+      prompt.Show("Unable to open the specified file.\nPlease try another file name.", "File Message",
+                  platform::Buttons::Ok, platform::Icon::Error, true);
+    }
+    return false;
+  }
+  engine.recorder().Invalidate();
+  if (!quiet) OfferToCreateDataFolder(doc.dataFolder, prompt);
+  return true;
+}
+
+bool MayCloseApplication(const RunEngine& engine, platform::Prompt& prompt) {
+  if (!engine.IsRunning()) return true;
+  prompt.Notice("Cannot close application while a test is running\nStop the test first, then exit the program.");
+  return false;
+}
+
+void StopForSuspend(RunEngine& engine) {
+  RecordStopCode(engine.doc(), stopcode::kRemoteFileStop);
+  engine.RunCommand(RunCommandType::Stop);
+}
+
+}  // namespace kelvora::chamber

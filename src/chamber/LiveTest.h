@@ -1,0 +1,30 @@
+#pragma once
+// The program-level rules around the live chamber test that need no window: opening a
+// test file into it, refusing to close while it runs, and stopping it when the
+// computer suspends.
+#include <string>
+
+#include "platform/Prompt.h"
+
+namespace kelvora::chamber {
+
+class CChamberDoc;
+class RunEngine;
+
+// Opens a profile (".qcp") or data file (".qcd") into the live document: the running
+// test is stopped first; failures are told unless `quiet`; after a load the data folder
+// is offered for creation when it is missing (unless `quiet`).
+bool OpenTestFile(RunEngine& engine, const std::string& path, bool quiet, platform::Prompt& prompt);
+
+// False, with the notice, while a test runs.
+bool MayCloseApplication(const RunEngine& engine, platform::Prompt& prompt);
+
+// The computer suspends: the test stops with "Remote File Stop" (recorded before the
+// stop, so the data file the stop saves names it).
+void StopForSuspend(RunEngine& engine);
+
+// Asks to create a missing data folder; true when it exists afterwards. An empty
+// folder (files beside the program) is never asked about.
+bool OfferToCreateDataFolder(const std::string& folder, platform::Prompt& prompt);
+
+}  // namespace kelvora::chamber
