@@ -12,6 +12,8 @@ namespace kelvora::controllers {
 class CJCSystems final : public CLineController {
  public:
   explicit CJCSystems(const ControllerContext& context) : CLineController(context) {}
+  // Stops the worker while this driver's own state still exists.
+  ~CJCSystems() override { Stop(); }
 
   void Poll() override;
   void OpenPort() override;

@@ -13,6 +13,8 @@ namespace kelvora::controllers {
 class CNavigator final : public CLineController {
  public:
   explicit CNavigator(const ControllerContext& context) : CLineController(context) {}
+  // Stops the worker while this driver's own state still exists.
+  ~CNavigator() override { Stop(); }
 
   void Poll() override;
   void OpenPort() override { OpenFlowControlledPort(); }

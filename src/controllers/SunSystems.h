@@ -13,6 +13,8 @@ namespace kelvora::controllers {
 class CSunSystems final : public CLineController {
  public:
   explicit CSunSystems(const ControllerContext& context) : CLineController(context) {}
+  // Stops the worker while this driver's own state still exists.
+  ~CSunSystems() override { Stop(); }
 
   void Poll() override;
   void Configure() override;

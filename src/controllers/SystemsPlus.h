@@ -18,6 +18,8 @@ class CSystemsPlus final : public CLineController {
   static constexpr int kFuzzyParameters = 11;
 
   explicit CSystemsPlus(const ControllerContext& context) : CLineController(context) {}
+  // Stops the worker while this driver's own state still exists.
+  ~CSystemsPlus() override { Stop(); }
 
   void Poll() override;
   void OpenPort() override { OpenFlowControlledPort(); }
