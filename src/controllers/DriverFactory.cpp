@@ -1,6 +1,11 @@
 #include "controllers/DriverFactory.h"
 
+#include "controllers/JCSystems.h"
+#include "controllers/Navigator.h"
 #include "controllers/Simulated.h"
+#include "controllers/SunSystems.h"
+#include "controllers/SystemsPlus.h"
+#include "controllers/Tira.h"
 #include "controllers/WatlowF4.h"
 #include "controllers/WatlowF42T.h"
 #include "controllers/WatlowF4D.h"
@@ -33,17 +38,17 @@ struct DriverEntry {
 
 // The selection list: value, text, driver. A new driver is one line here.
 const DriverEntry kDrivers[] = {
-    {0, "JC Systems", nullptr},
-    {1, "Sun Systems", nullptr},
+    {0, "JC Systems", &Make<CJCSystems>},
+    {1, "Sun Systems", &Make<CSunSystems>},
     {2, "Watlow F4", &MakeWatlowF4<watlow::Loop::Vibration>},
     {7, "Watlow F4 (Temp/Humidity)", &MakeWatlowF4<watlow::Loop::Humidity>},
     {4, "Watlow F4P", &Make<CWatlowF4P>},
-    {5, "SystemsPlus", nullptr},
+    {5, "SystemsPlus", &Make<CSystemsPlus>},
     {6, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Humidity)", &Make<CWatlowF4D>},
     {8, "Watlow F4-1(Temp/Humidity) /Watlow F4-2(Vibration)", &Make<CWatlowF4THV>},
     {3, "Simulated Controller", &Make<CSimulated>},
-    {9, "NavigatorPlus", nullptr},
-    {10, "Tira", nullptr},
+    {9, "NavigatorPlus", &Make<CNavigator>},
+    {10, "Tira", &Make<CTira>},
     {11, "Watlow F4-1(Temp/Vibration)/Watlow F4-2(Temp/Humidity)", &Make<CWatlowF42T>},
 };
 
