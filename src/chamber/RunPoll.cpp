@@ -108,8 +108,12 @@ void RunEngine::ComputeSetPoints() {
     // Two samples at one time (a profile of no length) have nothing to interpolate.
     if (span != 0.0f) w = 1.0f - (doc_.elapsedMinutes - d.time[s - 1]) / span;
   }
+  // Off is a marker, not a temperature: a value between it and a real one (-140 on the
+  // way from off to 20) would be sent to the controller as a set point. Across such a
+  // step the current sample's value holds, as it does for the events.
   auto between = [&](const SampleArray& a) {
-    return w > 0.0f ? a[s] - w * (a[s] - a[s - 1]) : a[s];
+    if (!(w > 0.0f) || IsOff(a[s]) || IsOff(a[s - 1])) return a[s];
+    return a[s] - w * (a[s] - a[s - 1]);
   };
   currentTempSP_ = between(d.temperature);
   currentVibrationSP_ = between(d.vibration);
