@@ -134,6 +134,13 @@ void RunEngine::ApplyRateLimiter() {
   if (!(settings_.rateLimitRange > -299.0) || !(settings_.rateLimitPerMinute > 0.0)) return;
   const DemandCurve& d = doc_.demand;
   if (d.count <= 0) return;
+  // The limiter slows a temperature set point; it never turns an off one on. A stopped
+  // test (off since its stop) stays off, and an off demand is not ramped towards the
+  // off marker. The next set point that is on starts the limiter afresh.
+  if (IsOff(currentTempSP_)) {
+    doc_.limitedTempTime = 0;
+    return;
+  }
   const float demand = d.temperature[std::clamp(doc_.currentSample, 0, d.count - 1)];
   const std::int64_t now =
       std::chrono::duration_cast<std::chrono::microseconds>(clock_.Now().time_since_epoch()).count() * 10 +

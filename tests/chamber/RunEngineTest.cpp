@@ -264,6 +264,33 @@ TEST_F(RunEngineTest, SetPointsNeverLieBetweenOffAndARealValue) {
   EXPECT_GT(offPolls, 0);
 }
 
+TEST_F(RunEngineTest, RateLimiterKeepsAStoppedTestOff) {
+  settings.rateLimitRange = 0.0;
+  settings.rateLimitPerMinute = 1.0;
+  SetProfile({{0, 20}, {10, 20}});
+  MakeEngine();
+  engine->StartButton();
+  RunFor(0.5);
+  EXPECT_EQ(driver.tempOffRequest[0].load(), 0);
+  EXPECT_NEAR(driver.tempSPRequest.load(), 20.0f, 1e-3f);
+  engine->StopButton();
+  for (int poll = 0; poll < 20; ++poll) {
+    RunFor(0.1);
+    EXPECT_TRUE(IsOff(engine->currentTempSP())) << poll;
+    EXPECT_EQ(driver.tempOffRequest[0].load(), 1) << poll;
+  }
+}
+
+TEST_F(RunEngineTest, RateLimiterLeavesAnOffDemandOff) {
+  settings.rateLimitRange = 0.0;
+  settings.rateLimitPerMinute = 1.0;
+  SetProfile({{0, -299.9f}, {10, -299.9f}});
+  MakeEngine();
+  engine->StartButton();
+  RunFor(1.0);
+  EXPECT_EQ(driver.tempOffRequest[0].load(), 1);
+}
+
 TEST_F(RunEngineTest, PidSetOfTheSegmentIsHandedToTheController) {
   SetProfile({{0, 20}, {10, 20}});
   doc->pidSet[1] = 3;
