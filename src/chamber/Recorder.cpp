@@ -26,11 +26,16 @@ void ForEachRecordArray(CChamberDoc& doc, Fn&& fn) {
 
 Recorder::Recorder(CChamberDoc& doc, SaveBeforeCompression save) : doc_(doc), save_(std::move(save)) {}
 
+constexpr float kOneSecondLessTolerance = 0.999f;
+
 void Recorder::AppendRecord() {
   CChamberDoc& d = doc_;
   const int n = d.recordCount;
   if (n < 0 || n >= kMaxSamples) return;   // a document read from a damaged file
-  if (n >= 2 && (d.elapsedMinutes - d.recordTime[n - 1]) * 60.0f < 1.0f) return;
+  // Elapsed minutes are floats: a whole second after the last record can come out a
+  // hair short of 1, and that record would slip to the next tick (1.1 s). A millisecond
+  // of tolerance keeps 1 s data at 1 s while the ticks are 100 ms apart.
+  if (n >= 2 && (d.elapsedMinutes - d.recordTime[n - 1]) * 60.0f < kOneSecondLessTolerance) return;
 
   d.recordTime[n] = d.elapsedMinutes;
   d.recordVibController[n] = d.lastVibController;

@@ -108,8 +108,12 @@ void RunEngine::ComputeSetPoints() {
     // Two samples at one time (a profile of no length) have nothing to interpolate.
     if (span != 0.0f) w = 1.0f - (doc_.elapsedMinutes - d.time[s - 1]) / span;
   }
+  // Off is a marker, not a temperature: a value between it and a real one (-140 on the
+  // way from off to 20) would be sent to the controller as a set point. Across such a
+  // step the current sample's value holds, as it does for the events.
   auto between = [&](const SampleArray& a) {
-    return w > 0.0f ? a[s] - w * (a[s] - a[s - 1]) : a[s];
+    if (!(w > 0.0f) || IsOff(a[s]) || IsOff(a[s - 1])) return a[s];
+    return a[s] - w * (a[s] - a[s - 1]);
   };
   currentTempSP_ = between(d.temperature);
   currentVibrationSP_ = between(d.vibration);
@@ -130,6 +134,13 @@ void RunEngine::ApplyRateLimiter() {
   if (!(settings_.rateLimitRange > -299.0) || !(settings_.rateLimitPerMinute > 0.0)) return;
   const DemandCurve& d = doc_.demand;
   if (d.count <= 0) return;
+  // The limiter slows a temperature set point; it never turns an off one on. A stopped
+  // test (off since its stop) stays off, and an off demand is not ramped towards the
+  // off marker. The next set point that is on starts the limiter afresh.
+  if (IsOff(currentTempSP_)) {
+    doc_.limitedTempTime = 0;
+    return;
+  }
   const float demand = d.temperature[std::clamp(doc_.currentSample, 0, d.count - 1)];
   const std::int64_t now =
       std::chrono::duration_cast<std::chrono::microseconds>(clock_.Now().time_since_epoch()).count() * 10 +

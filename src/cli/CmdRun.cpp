@@ -132,31 +132,30 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   platform::LockstepClock clock(std::chrono::system_clock::now());
   clock.SetObservationRelativeSleeps(true);
   platform::QueueDispatcher queue;
-  platform::LockstepDispatcher dispatcher(queue, clock);
+  platform::LockstepDispatcher lockstepDispatcher(queue, clock);
+
+  // Only the simulated chamber paces itself on this clock. A real controller answers in
+  // real time and its protocol pauses (20 ms before each Modbus send) must be real
+  // time too: on the 100 ms ticks of this clock each pause would last until the next
+  // tick. For a real controller the clock merely follows real time (speed 1).
+  const bool lockstep = controllers::CreatesSimulatedDriver(controllers::StoredControllerType(ini.path()));
+  if (!lockstep && options->speed != 1.0) {
+    std::fprintf(stderr, "kelvora-cli run: --speed needs the simulated controller (Controller Type 3)\n");
+    return kExitUsage;
+  }
 
   // The driver first, as the program starts: the document copies its capabilities.
   controllers::ControllerContext driverContext;
   driverContext.iniFile = ini.path();
   driverContext.programFolder = folders.program;
-  driverContext.dispatcher = &dispatcher;
-  driverContext.clock = &clock;
+  driverContext.dispatcher = lockstep ? static_cast<platform::Dispatcher*>(&lockstepDispatcher) : &queue;
+  driverContext.clock = lockstep ? &clock : nullptr;   // none: real time
   driverContext.randomSeed = options->seed;
   controllers::DriverHost host(driverContext);
 
   // The first poll runs as soon as the driver starts.
-  clock.MarkBusy();
+  if (lockstep) clock.MarkBusy();
   controllers::CSerialController& driver = host.Create();
-  // Only the simulated chamber paces itself on this clock; a real controller answers in
-  // real time, so the clock just follows real time for it.
-  const bool lockstep = dynamic_cast<controllers::CSimulated*>(&driver) != nullptr;
-  if (!lockstep) {
-    clock.MarkIdle();
-    if (options->speed != 1.0) {
-      std::fprintf(stderr, "kelvora-cli run: --speed needs the simulated controller (Controller Type 3)\n");
-      clock.Release();
-      return kExitUsage;
-    }
-  }
   clock.WaitSettled();
   // The simulated chamber ends a poll one pacing period after it began; between those
   // instants the clock moves on without waiting for it.

@@ -81,6 +81,17 @@ std::unique_ptr<CSerialController> CreateDriver(int controllerType, const Contro
   return std::make_unique<CSimulated>(context);
 }
 
+bool CreatesSimulatedDriver(int controllerType) {
+  for (const auto& entry : kDrivers) {
+    if (entry.value == controllerType) return entry.make == nullptr || entry.make == &Make<CSimulated>;
+  }
+  return true;
+}
+
+int StoredControllerType(const std::filesystem::path& iniFile) {
+  return platform::IniFile(iniFile).GetInt("Communication", "Controller Type", 0);
+}
+
 DriverHost::DriverHost(ControllerContext context) : context_(std::move(context)) {}
 
 DriverHost::~DriverHost() { Destroy(); }
@@ -88,7 +99,7 @@ DriverHost::~DriverHost() { Destroy(); }
 CSerialController& DriverHost::Create() {
   Destroy();
   platform::IniFile ini(context_.iniFile);
-  controllerType_ = ini.GetInt("Communication", "Controller Type", 0);
+  controllerType_ = StoredControllerType(context_.iniFile);
   driver_ = CreateDriver(controllerType_, context_);
   driver_->useDeviationCascade = ini.GetInt("Communication", "UseDeviationCascade", 1) != 0 ? 1 : 0;
   // Connected before the start: the first poll runs at once and its notification is

@@ -1,6 +1,7 @@
 #pragma once
 // Which driver a stored "Controller Type" makes, and the owner that keeps the one
 // running driver and replaces it when the selection changes.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -22,6 +23,14 @@ std::span<const ControllerTypeInfo> ControllerTypes();
 // The driver for a stored type. A type that is unknown, or whose driver is not in this
 // build, is logged and gets the simulated chamber. Not started.
 std::unique_ptr<CSerialController> CreateDriver(int controllerType, const ControllerContext& context);
+
+// Whether CreateDriver gives the simulated chamber for this type (its own type, or one
+// without a driver). Only that driver may pace itself on a virtual clock; a real
+// controller's protocol pauses are real time.
+bool CreatesSimulatedDriver(int controllerType);
+
+// "Controller Type" as stored in the [Communication] section of this chamber.ini.
+int StoredControllerType(const std::filesystem::path& iniFile);
 
 // Owns the running driver: creation reads "Controller Type" and "UseDeviationCascade"
 // from [Communication], starts the worker and waits for it; destruction stops and joins

@@ -41,6 +41,20 @@ TEST_F(RecordingTest, AtMostOneRecordPerSecondAfterTheFirstTwo) {
   EXPECT_FLOAT_EQ(doc->recordTime[3], static_cast<float>(2.3 / 60.0));
 }
 
+TEST_F(RecordingTest, TicksOfATenthOfASecondGiveARecordEverySecond) {
+  // Elapsed minutes as the tick computes them, in float: some whole seconds fall a
+  // rounding error short of one second after the previous record.
+  Recorder r(*doc);
+  for (int tick = 0; tick <= 6000; ++tick) {
+    doc->elapsedMinutes = static_cast<float>(tick * 0.1) / 60.0f;
+    r.AppendRecord();
+  }
+  ASSERT_EQ(doc->recordCount, 601);   // 0 s, 0.1 s, then every second from 1.1 s to 599.1 s
+  for (int k = 2; k < doc->recordCount; ++k) {
+    EXPECT_NEAR((doc->recordTime[k] - doc->recordTime[k - 1]) * 60.0f, 1.0f, 1e-3f) << k;
+  }
+}
+
 TEST_F(RecordingTest, RecordsTakeTheLatestValuesWithVibrationFloors) {
   Recorder r(*doc);
   doc->lastTemp[0] = 21.5f;

@@ -243,6 +243,54 @@ TEST_F(RunEngineTest, OffDemandAndStopSendOffRequests) {
   EXPECT_EQ(driver.clearEventsRequest.load(), 0);
 }
 
+TEST_F(RunEngineTest, SetPointsNeverLieBetweenOffAndARealValue) {
+  // 20, then off for two minutes, then 20 again: every poll sends either off or 20.
+  SetProfile({{0, 20}, {1, 20}, {2, -299.9f}, {3, -299.9f}, {4, 20}, {5, 20}});
+  MakeEngine();
+  engine->StartButton();
+  int offPolls = 0;
+  for (int tick = 0; tick < 5 * 600 && engine->runState() == RunState::Running; ++tick) {
+    clock.Advance(100ms);
+    engine->OnControlTimer(100);
+    engine->OnControllerPoll();
+    const float sp = engine->currentTempSP();
+    if (IsOff(sp)) {
+      ++offPolls;
+      EXPECT_EQ(driver.tempOffRequest[0].load(), 1) << tick;
+    } else {
+      EXPECT_NEAR(sp, 20.0f, 1e-3f) << "tick " << tick;
+    }
+  }
+  EXPECT_GT(offPolls, 0);
+}
+
+TEST_F(RunEngineTest, RateLimiterKeepsAStoppedTestOff) {
+  settings.rateLimitRange = 0.0;
+  settings.rateLimitPerMinute = 1.0;
+  SetProfile({{0, 20}, {10, 20}});
+  MakeEngine();
+  engine->StartButton();
+  RunFor(0.5);
+  EXPECT_EQ(driver.tempOffRequest[0].load(), 0);
+  EXPECT_NEAR(driver.tempSPRequest.load(), 20.0f, 1e-3f);
+  engine->StopButton();
+  for (int poll = 0; poll < 20; ++poll) {
+    RunFor(0.1);
+    EXPECT_TRUE(IsOff(engine->currentTempSP())) << poll;
+    EXPECT_EQ(driver.tempOffRequest[0].load(), 1) << poll;
+  }
+}
+
+TEST_F(RunEngineTest, RateLimiterLeavesAnOffDemandOff) {
+  settings.rateLimitRange = 0.0;
+  settings.rateLimitPerMinute = 1.0;
+  SetProfile({{0, -299.9f}, {10, -299.9f}});
+  MakeEngine();
+  engine->StartButton();
+  RunFor(1.0);
+  EXPECT_EQ(driver.tempOffRequest[0].load(), 1);
+}
+
 TEST_F(RunEngineTest, PidSetOfTheSegmentIsHandedToTheController) {
   SetProfile({{0, 20}, {10, 20}});
   doc->pidSet[1] = 3;

@@ -16,6 +16,7 @@
 #include "chamber/ChamberDoc.h"
 #include "platform/IniFile.h"
 #include "support/TempFolder.h"
+#include "support/WatlowPeer.h"
 
 extern char** environ;
 
@@ -216,6 +217,30 @@ TEST_F(CliRun, ProductAboveItsHighLimitStopsTheRunAndItsDataFileNamesTheLimit) {
   // Records come at most once a second, so the last may be just before the crossing.
   EXPECT_GT(doc.recordTemp[0][doc.recordCount - 1], 29.5f);
   EXPECT_LT(doc.recordTime[doc.recordCount - 1], 10.0f);
+}
+
+// A real controller paces its protocol pauses on the real clock: each of a poll's Modbus
+// exchanges waits its 20 ms before sending, not until the next 100 ms tick of the run's
+// own clock, which would hold the driver to at most ten exchanges a second.
+TEST_F(CliRun, WatlowDriverExchangesAtRealTimePaceNotAtTheTickRate) {
+  test::WatlowPeer peer;
+  ASSERT_TRUE(peer.ok()) << peer.error();
+  {
+    platform::IniFile ini(data() / "chamber.ini");
+    ini.WriteInt("Communication", "Controller Type", 2);
+    ini.WriteString("Communication", "Comm Device", peer.path());
+  }
+  const std::string profile = MakeProfile();
+  const auto begun = std::chrono::steady_clock::now();
+  const Outcome o = Run({"run", profile, "--until-minutes", "0.1"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  EXPECT_EQ(o.status, 3) << o.err;
+  const double perSecond = static_cast<double>(peer.Requests().size()) / seconds;
+  EXPECT_GT(perSecond, 12.0) << peer.Requests().size() << " exchanges in " << seconds << " s";
+  // The ramp's first set point reached the controller (20 degrees, in tenths).
+  bool setPointWritten = false;
+  for (const auto& w : peer.Writes()) setPointWritten |= w.reg == 300 && w.value >= 200 && w.value <= 210;
+  EXPECT_TRUE(setPointWritten);
 }
 
 }  // namespace

@@ -109,6 +109,20 @@ TEST_F(FactoryTest, UnknownTypesMakeTheSimulatedDriver) {
   }
 }
 
+// Whoever picks a clock before creating the driver must agree with what is created:
+// only the simulated chamber may pace itself on a virtual clock.
+TEST_F(FactoryTest, CreatesSimulatedDriverAgreesWithTheDriverMade) {
+  std::vector<int> types = {12, -1, 99};
+  for (const auto& type : ControllerTypes()) types.push_back(type.value);
+  for (int type : types) {
+    LogCapture log;
+    auto driver = CreateDriver(type, context);
+    EXPECT_EQ(CreatesSimulatedDriver(type), dynamic_cast<CSimulated*>(driver.get()) != nullptr) << type;
+  }
+  EXPECT_FALSE(CreatesSimulatedDriver(2));
+  EXPECT_TRUE(CreatesSimulatedDriver(3));
+}
+
 class HostTest : public FactoryTest {
  protected:
   HostTest() { context.dispatcher = &dispatcher; }
