@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/DemandSamples.h"
 #include "platform/Log.h"
 
 namespace kelvora::chamber {
@@ -149,13 +150,7 @@ void CChamberDoc::BuildDemandCurve() {
   }
   // The samples past the profile's end hold its last values.
   for (; j < samples; ++j) {
-    d.temperature[j] = d.temperature[j - 1];
-    d.humidity[j] = d.humidity[j - 1];
-    d.vibration[j] = d.vibration[j - 1];
-    d.pidSet[j] = d.pidSet[j - 1];
-    d.deviation[j] = d.deviation[j - 1];
-    d.events[j] = d.events[j - 1];
-    d.marker[j] = d.marker[j - 1];
+    CopyDemandSample(d, j - 1, j);
     d.segment[j] = std::max(n - 1, 0);
     d.segmentEnd[j] = static_cast<float>(elapsed);
   }
@@ -169,15 +164,7 @@ void CChamberDoc::SetDemandCount(int n) {
     d.count /= 2;
     for (int i = 1; i < d.count; ++i) {
       d.time[i] = d.time[2 * i];
-      d.temperature[i] = d.temperature[2 * i];
-      d.humidity[i] = d.humidity[2 * i];
-      d.vibration[i] = d.vibration[2 * i];
-      d.pidSet[i] = d.pidSet[2 * i];
-      d.deviation[i] = d.deviation[2 * i];
-      d.marker[i] = d.marker[2 * i];
-      d.events[i] = d.events[2 * i];
-      d.segment[i] = d.segment[2 * i];
-      d.segmentEnd[i] = d.segmentEnd[2 * i];
+      CopyDemandSample(d, 2 * i, i);
     }
     n = d.count + 600;
   }
@@ -195,15 +182,7 @@ void CChamberDoc::SetDemandCount(int n) {
         d.segmentEnd[i] = 0.0f;
         continue;
       }
-      d.temperature[i] = d.temperature[from];
-      d.humidity[i] = d.humidity[from];
-      d.vibration[i] = d.vibration[from];
-      d.pidSet[i] = d.pidSet[from];
-      d.deviation[i] = d.deviation[from];
-      d.events[i] = d.events[from];
-      d.marker[i] = d.marker[from];
-      d.segment[i] = d.segment[from];
-      d.segmentEnd[i] = d.segmentEnd[from];
+      CopyDemandSample(d, from, i);
     }
   }
   d.count = n;

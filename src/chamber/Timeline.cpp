@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/DemandSamples.h"
 
 namespace kelvora::chamber {
 namespace {
@@ -12,15 +13,8 @@ namespace {
 void SlideDown(CChamberDoc& doc, int from, int to, float shift) {
   DemandCurve& d = doc.demand;
   for (int src = from, dst = to; src < d.count; ++src, ++dst) {
-    d.temperature[dst] = d.temperature[src];
-    d.humidity[dst] = d.humidity[src];
-    d.vibration[dst] = d.vibration[src];
-    d.events[dst] = d.events[src];
-    d.pidSet[dst] = d.pidSet[src];
-    d.deviation[dst] = d.deviation[src];
-    d.marker[dst] = d.marker[src];
-    d.segment[dst] = d.segment[src];
-    d.segmentEnd[dst] = d.segmentEnd[src] - shift;
+    CopyDemandSample(d, src, dst);
+    d.segmentEnd[dst] -= shift;
   }
   d.count -= from - to;
 }
