@@ -1,9 +1,12 @@
 // Reading a chamber file into the document and opening one from disk.
 #include "chamber/ChamberDoc.h"
 #include "chamber/ChamberFileReader.h"
+#include "chamber/VibrationRecompute.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
+
+#include <algorithm>
 
 namespace kelvora::chamber {
 
@@ -26,6 +29,12 @@ bool CChamberDoc::OpenFile(const std::string& path, bool rememberAsLastTest) {
   BuildDemandCurve();
   const bool dataFile = path.size() >= 4 && platform::EqualsNoCase(path.substr(path.size() - 3), "qcd");
   if (dataFile) {
+    // A data file keeps only the waveform blocks; the spectrum and readings shown after
+    // the load come from them, as when the test ran.
+    const auto& blocks = lastLoad_.blockRead;
+    if (lastLoad_.dataFile && std::any_of(blocks.begin(), blocks.end(), [](bool b) { return b; })) {
+      RecomputeVibrationAfterLoad(*this);
+    }
     profilePath = path.substr(0, path.size() - 4) + "-Profile.qcp";
   } else if (IsComplete()) {
     if (!platform::EqualsNoCase(path, context_.folders.data + "New Test Settings." + "qcp")) {

@@ -1,9 +1,14 @@
 #include "chamber/StopCodes.h"
 
+#include "controllers/TiraAlarms.h"
+
 #include <array>
 #include <cstdio>
 
 namespace kelvora::chamber {
+
+static_assert(kTiraAlarm1StringBase == controllers::kTiraAlarmStringFirst);
+
 namespace {
 
 // Reasons 0x00..0x46 of the stop-code strings; empty entries have no string.
@@ -81,54 +86,6 @@ constexpr std::array<std::string_view, 0x47> kStopTexts = {
     "Error setting output",
 };
 
-// Tira alarm texts, 39000..39043, with the controller's trailing spaces.
-constexpr std::array<std::string_view, 44> kTiraAlarmTexts = {
-    "Safety temperature switch   64.0  ",
-    "Overload cutout   64.1  ",
-    "Thermal cutout   64.2  ",
-    "Power fail   64.3  ",
-    "Emergency switch   64.4  ",
-    "Door open   64.5  ",
-    "Max temperature   64.6  ",
-    "Adjustable max temperature   64.7  ",
-    "Adjustable min temperature   64.8  ",
-    "Pt100 dry bulb sensor fail   64.9  ",
-    "Pt100 wet bulb sensor fail   64.10  ",
-    "Capacitive probe fail   64.11  ",
-    "Salt solution lack   64.12  ",
-    "Water lack   64.13  ",
-    "Max steam generator temperature   64.14  ",
-    "Low stage compressor min oil pressure   64.15  ",
-    "Low stage compressor overload cutout   65.0  ",
-    "Low stage compressor thermal cutout   65.1  ",
-    "Low stage fan compressor overload cutout   65.2  ",
-    "Max low stage pressure   65.3  ",
-    "Min low stage pressure   65.4  ",
-    "Max low stage discharge temperature   65.5  ",
-    "High stage compressor min oil pressure   65.6  ",
-    "High stage compressor overload cutout   65.7  ",
-    "High stage compressor thermal cutout   65.8  ",
-    "High stage fan compressor overload cutout   65.9  ",
-    "Max high stage pressure   65.10  ",
-    "Min high stage pressure   65.11  ",
-    "Max high stage discharge temperature   65.12  ",
-    "Max intermediate fluid temperature   65.13  ",
-    "Min intermediate fluid temperature   65.14  ",
-    "Max intermediate fluid level   65.15  ",
-    "Min intermediate fluid level   66.0  ",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "Smoke detector   66.11  ",
-};
-
 }  // namespace
 
 std::optional<std::string_view> StringResource(int id) {
@@ -136,9 +93,9 @@ std::optional<std::string_view> StringResource(int id) {
   if (id >= kChamberStopStringBase &&
       id < kChamberStopStringBase + static_cast<int>(kStopTexts.size())) {
     text = kStopTexts[static_cast<std::size_t>(id - kChamberStopStringBase)];
-  } else if (id >= kTiraAlarm1StringBase &&
-             id < kTiraAlarm1StringBase + static_cast<int>(kTiraAlarmTexts.size())) {
-    text = kTiraAlarmTexts[static_cast<std::size_t>(id - kTiraAlarm1StringBase)];
+  } else if (id >= controllers::kTiraAlarmStringFirst && id <= controllers::kTiraAlarmStringLast) {
+    // The controller's own table holds these texts; one copy serves both.
+    return controllers::TiraAlarmString(id);
   }
   if (text.empty()) return std::nullopt;
   return text;

@@ -123,6 +123,8 @@ void CMainFrame::BuildActions() {
   add(Command::DataFile, "&Data File", QKeySequence("Ctrl+S"), &CMainFrame::OnDataFile, QStyle::SP_DialogSaveButton);
   add(Command::Explorer, "Explorer", {}, &CMainFrame::OnExplorer, QStyle::SP_DirOpenIcon);
   add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
+  add(Command::ImportProfiles, "&Test Profiles", {}, &CMainFrame::OnImportProfiles);
+  add(Command::ImportData, "&Data", {}, &CMainFrame::OnImportData);
   add(Command::RunTest, "Run Test", QKeySequence("F9"), &CMainFrame::OnRunTest, QStyle::SP_MediaPlay);
   add(Command::StopTest, "Sto&p Test", QKeySequence("F10"), &CMainFrame::OnStopTest, QStyle::SP_MediaStop);
   add(Command::Advance, "&Advance to next segment", QKeySequence("F11"), &CMainFrame::OnAdvance,
@@ -160,6 +162,9 @@ void CMainFrame::BuildMenus() {
   fileMenu_->addSeparator();
   fileMenu_->addAction(actions_[Command::DataFile]);
   fileMenu_->addAction(actions_[Command::Explorer]);
+  QMenu* import = fileMenu_->addMenu("Import");
+  import->addAction(actions_[Command::ImportProfiles]);
+  import->addAction(actions_[Command::ImportData]);
   fileMenu_->addSeparator();
   recentMenu_ = fileMenu_->addMenu("Recent Tests");
   fileMenu_->addSeparator();

@@ -24,6 +24,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
@@ -58,6 +59,7 @@ enum class Command {
   NewGraph, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
+  ImportProfiles, ImportData,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -120,6 +122,11 @@ class CMainFrame : public QMainWindow {
   QStringList recentFiles() const { return recent_; }
   int graphUpdateMs() const { return graphUpdateMs_; }
   QString filePaneText() const;
+
+  // Imports an old data file into a document of its own and shows it in a new graph
+  // window, which owns that document; the open test is left as it is. False, with no
+  // window, when the file could not be imported.
+  bool ImportOldChamberData(const std::string& path);
   QString testKindPaneText() const;
 
   // The normal-position rectangle and state, written as "WindowPlacement" at exit.
@@ -174,6 +181,9 @@ class CMainFrame : public QMainWindow {
   void OnParameters();
   void OnNewGraph();
   void OnNewGraphOfKind(int kind);
+  QMdiSubWindow* OpenGraphWindow(chamber::CChamberDoc& doc, int kind, const QString& fileText);
+  void OnImportProfiles();
+  void OnImportData();
   void OnGraphUpdateTime();
   void OnPauseGraphUpdates();
   void OnControlButtons();

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +14,8 @@
 
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
+#include "chamber/ImportOldData.h"
+#include "chamber/OpenAnyChamberFile.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
 #include "controllers/DriverFactory.h"
@@ -103,17 +106,78 @@ void CMainFrame::OnNewGraph() {
 }
 
 void CMainFrame::OnNewGraphOfKind(int kind) {
-  if (!doc_ || !windows_.newGraph) return;
-  QWidget* graph = windows_.newGraph(*doc_, kind, nullptr);
-  if (!graph) return;
+  if (doc_) OpenGraphWindow(*doc_, kind, filePaneText());
+}
+
+QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, int kind, const QString& fileText) {
+  if (!windows_.newGraph) return nullptr;
+  QWidget* graph = windows_.newGraph(doc, kind, nullptr);
+  if (!graph) return nullptr;
   QMdiSubWindow* sub = mdi_->addSubWindow(graph);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   const char* titles[] = {"Temperature", "Humidity", "Vibration"};
-  sub->setWindowTitle(QString("%1 - %2").arg(filePaneText(), titles[std::clamp(kind - 700, 0, 2)]));
+  sub->setWindowTitle(QString("%1 - %2").arg(fileText, titles[std::clamp(kind - 700, 0, 2)]));
   sub->setWindowIcon(windowIcon());
   sub->resize(640, 420);
   sub->show();
   if (windows_.refreshGraph) windows_.refreshGraph(graph);
+  return sub;
+}
+
+void CMainFrame::OnImportProfiles() {
+  if (!doc_) return;
+  platform::FileChoice choice;
+  choice.title = "Import Test Profiles";
+  choice.filter = "Old Chamber Profiles (*.chm)|*.chm||";
+  choice.defaultExtension = "chm";
+  choice.initialPath = ctx_.folders.data + "Profiles/";
+  const auto file = ctx_.prompt->ChooseFile(choice);
+  if (!file) return;
+  if (!chamber::ImportOldProfileCommand(*doc_, *file)) return;
+  RefreshWindows();
+  RefreshGraphs();
+}
+
+void CMainFrame::OnImportData() {
+  platform::FileChoice choice;
+  choice.title = "Import Data";
+  choice.filter = "Old Chamber Data (*.rsk)|*.rsk||";
+  choice.defaultExtension = "rsk";
+  choice.initialPath = ctx_.folders.data + "Data/";
+  if (const auto file = ctx_.prompt->ChooseFile(choice)) ImportOldChamberData(*file);
+}
+
+namespace {
+
+// Keeps an imported document alive exactly as long as the graph window showing it.
+class DocumentHolder final : public QObject {
+ public:
+  DocumentHolder(std::unique_ptr<chamber::CChamberDoc> doc, QObject* parent)
+      : QObject(parent), doc_(std::move(doc)) {}
+
+ private:
+  std::unique_ptr<chamber::CChamberDoc> doc_;
+};
+
+}  // namespace
+
+bool CMainFrame::ImportOldChamberData(const std::string& path) {
+  chamber::ChamberDocContext context;
+  context.prompt = ctx_.prompt;
+  context.folders = ctx_.folders;
+  context.units = ctx_.settings.units;
+  auto doc = chamber::CreateChamberDoc(context);
+  if (!doc) return false;
+  chamber::OldDataGraphValues graphValues;
+  if (!doc->ImportOldData(path, &graphValues)) return false;
+  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).completeBaseName();
+  chamber::CChamberDoc& shown = *doc;
+  QMdiSubWindow* sub = OpenGraphWindow(shown, 700, name);
+  if (!sub) return false;
+  // Created after the graph widget, so it is destroyed after it: the graph never
+  // outlives its document.
+  new DocumentHolder(std::move(doc), sub);
+  return true;
 }
 
 void CMainFrame::OnGraphUpdateTime() {

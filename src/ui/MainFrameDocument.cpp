@@ -208,8 +208,10 @@ void CMainFrame::OpenCommandLineFiles(const std::string& commandLine) {
         OpenDocumentFile(name);
         break;
       case app::FileRoute::Schedule:
+        ctx_.prompt->Notice(name + "\nTest schedules cannot be opened by this version.");
+        break;
       case app::FileRoute::OldChamberData:
-        ctx_.prompt->Notice(name + "\nTest schedules and old chamber data cannot be opened by this version.");
+        ImportOldChamberData(name);
         break;
     }
   }

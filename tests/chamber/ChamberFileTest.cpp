@@ -1,5 +1,6 @@
 // Writing and reading chamber files: round trips, version rules, damaged files.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -559,6 +560,26 @@ TEST_F(ChamberFileTest, OpeningADataFileNamesItsProfile) {
   EXPECT_EQ(copy->profilePath, folder.WithSlash() + "Dec08-1342-0001-Profile.qcp");
   EXPECT_FALSE(copy->OpenFile(folder.WithSlash() + "none.qcd"));
   EXPECT_TRUE(prompt.messages.empty());
+}
+
+TEST_F(ChamberFileTest, OpeningADataFileRecomputesVibrationFromItsBlock) {
+  // A 1 g peak sine on channel 0; the stored spectrum and RMS are left at zero.
+  doc->vibInUse[0] = 1;
+  const double pi = 3.14159265358979323846;
+  const double cycles = 64.0;
+  for (int i = 0; i < doc->blockLength; ++i) {
+    doc->vibBlock[0][i] = static_cast<float>(std::sin(2.0 * pi * cycles * i / doc->blockLength));
+  }
+  const std::string path = folder.WithSlash() + "Dec08-1342-0002.qcd";
+  ASSERT_EQ(doc->SaveDataFile(path), path);
+
+  auto copy = MakeDoc();
+  ASSERT_TRUE(copy->OpenFile(path));
+  ASSERT_TRUE(copy->lastLoad().blockRead[0]);
+  EXPECT_NEAR(copy->lastVibRms[0], 1.0 / std::sqrt(2.0), 0.05);
+  const float* psd = copy->spectrum[0].data();
+  const float peak = *std::max_element(psd, psd + copy->spectrumLength);
+  EXPECT_GT(peak, 1e-6f) << "the spectrum comes from the block, not the stored zeros";
 }
 
 TEST_F(ChamberFileTest, AutomaticDataFileName) {

@@ -295,6 +295,34 @@ TEST_F(MainWindow, AnotherProfileKindOnTheCommandLineIsIgnoredWithANotice) {
   EXPECT_EQ(frame->filePaneText(), "Default");
 }
 
+TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
+  const std::string sample = std::string(KELVORA_TEST_DATA) + "/old/sample.rsk";
+  Start(sample);   // a ".rsk" name on the command line is imported
+  EXPECT_TRUE(prompt.notices.empty());
+  ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+  QMdiSubWindow* sub = frame->mdiArea()->subWindowList()[0];
+  EXPECT_EQ(sub->windowTitle(), "sample - Temperature");
+  auto* graph = qobject_cast<CChamberGraph*>(sub->widget());
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(frame->filePaneText(), "Default") << "the open test is left as it was";
+
+  // The import command reads the chosen file the same way; a file that cannot be read
+  // opens nothing.
+  prompt.files = {sample, temp.WithSlash() + "missing.rsk"};
+  frame->command(Command::ImportData)->trigger();
+  frame->command(Command::ImportData)->trigger();
+  ASSERT_EQ(prompt.fileChoices.size(), 2u);
+  EXPECT_EQ(prompt.fileChoices[0].filter, "Old Chamber Data (*.rsk)|*.rsk||");
+  EXPECT_EQ(prompt.fileChoices[0].initialPath, DataFolder() + "Data/");
+  EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 2);
+
+  // Closing the window frees its document; the graphs of the rest still redraw.
+  sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+  Ticks(12);
+}
+
 TEST_F(MainWindow, PrintModeOpensTheFileAndEnds) {
   StartOptions options;
   options.dataPath = DataFolder();
