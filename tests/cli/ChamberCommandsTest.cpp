@@ -1,15 +1,13 @@
 // kelvora-cli dump, demand and convert on chamber files made here.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "chamber/ChamberDoc.h"
 #include "platform/Prompt.h"
+#include "cli/CliProcess.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::cli::testing {
@@ -17,33 +15,12 @@ namespace {
 
 using nlohmann::json;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using RunResult = CliRun;
+const auto& Quote = ShellQuote;
 
 class ChamberCommandsTest : public ::testing::Test {
  protected:
-  RunResult Run(const std::string& args) {
-    const std::string command = Quote(std::string(KELVORA_BIN_DIR) + "/kelvora-cli") +
-                                " --data-path " + Quote(folder.WithSlash()) + " " + args +
-                                " 2>" + Quote((folder / "stderr.txt").string());
-    RunResult r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }
+  RunResult Run(const std::string& args) { return RunCli(folder, args); }
   std::string Stderr() { return test::ReadBytes(folder / "stderr.txt"); }
   std::string Path(const std::string& name) { return (folder / name).string(); }
 
