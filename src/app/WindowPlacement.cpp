@@ -33,13 +33,25 @@ std::optional<WindowPlacement> ParseWindowPlacement(std::span<const std::uint8_t
 
 std::array<std::uint8_t, kWindowPlacementSize> EncodeWindowPlacement(const WindowRect& normal,
                                                                      bool maximized) {
+  WindowPlacement p;
+  p.showState = maximized ? kShowMaximized : kShowNormal;
+  p.normal = normal;
+  return EncodeWindowPlacement(p);
+}
+
+std::array<std::uint8_t, kWindowPlacementSize> EncodeWindowPlacement(const WindowPlacement& p) {
   std::array<std::uint8_t, kWindowPlacementSize> b{};
   WriteU32(b, 0, kWindowPlacementSize);
-  WriteU32(b, 8, maximized ? kShowMaximized : kShowNormal);
-  WriteU32(b, 28, static_cast<std::uint32_t>(normal.left));
-  WriteU32(b, 32, static_cast<std::uint32_t>(normal.top));
-  WriteU32(b, 36, static_cast<std::uint32_t>(normal.right));
-  WriteU32(b, 40, static_cast<std::uint32_t>(normal.bottom));
+  WriteU32(b, 4, p.flags);
+  WriteU32(b, 8, p.showState);
+  WriteU32(b, 12, static_cast<std::uint32_t>(p.minX));
+  WriteU32(b, 16, static_cast<std::uint32_t>(p.minY));
+  WriteU32(b, 20, static_cast<std::uint32_t>(p.maxX));
+  WriteU32(b, 24, static_cast<std::uint32_t>(p.maxY));
+  WriteU32(b, 28, static_cast<std::uint32_t>(p.normal.left));
+  WriteU32(b, 32, static_cast<std::uint32_t>(p.normal.top));
+  WriteU32(b, 36, static_cast<std::uint32_t>(p.normal.right));
+  WriteU32(b, 40, static_cast<std::uint32_t>(p.normal.bottom));
   return b;
 }
 

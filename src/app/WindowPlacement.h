@@ -11,7 +11,9 @@
 namespace kelvora::app {
 
 inline constexpr std::size_t kWindowPlacementSize = 44;
+inline constexpr std::uint32_t kShowHidden = 0;
 inline constexpr std::uint32_t kShowNormal = 1;
+inline constexpr std::uint32_t kShowMinimized = 2;
 inline constexpr std::uint32_t kShowMaximized = 3;
 
 struct WindowRect {
@@ -34,5 +36,7 @@ std::optional<WindowPlacement> ParseWindowPlacement(std::span<const std::uint8_t
 // minimised and maximised positions zero, the saved rectangle.
 std::array<std::uint8_t, kWindowPlacementSize> EncodeWindowPlacement(const WindowRect& normal,
                                                                      bool maximized);
+// Any record as given (the length field is always 44).
+std::array<std::uint8_t, kWindowPlacementSize> EncodeWindowPlacement(const WindowPlacement& placement);
 
 }  // namespace kelvora::app

@@ -171,16 +171,10 @@ bool CControlApp::InitInstance() {
   if (!saved.empty()) frame_->OpenCommandLineFiles(saved);
   if (!options_.screenshot.isEmpty()) {
     QTimer::singleShot(500, frame_.get(), [this] {
-      frame_->command(Command::NewGraph)->trigger();   // temperature
-      frame_->command(Command::NewGraph)->trigger();   // humidity
-      // One above the other: graphs read best wide.
-      QMdiArea* mdi = frame_->mdiArea();
-      const auto windows = mdi->subWindowList();
-      const int height = mdi->viewport()->height() / std::max<int>(1, static_cast<int>(windows.size()));
-      for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->setGeometry(0, i * height, mdi->viewport()->width(), height);
-      }
-      frame_->command(Command::BigDisplay)->trigger();
+      // A fresh data folder opens temperature and humidity graphs by itself.
+      while (frame_->mdiArea()->subWindowList().size() < 2) frame_->command(Command::NewGraph)->trigger();
+      frame_->StackGraphWindows();   // graphs read best wide
+      if (!frame_->bigDisplay()) frame_->command(Command::BigDisplay)->trigger();
       frame_->command(Command::RunTest)->trigger();
     });
     QTimer::singleShot(500 + std::max(0, options_.screenshotDelayMs), this, &CControlApp::TakeScreenshot);

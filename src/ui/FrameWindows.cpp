@@ -92,13 +92,16 @@ void ShowManualEdit(const FrameContext& context, chamber::ManualEditSettings& se
 FrameWindows StandardFrameWindows(const FrameContext& context) {
   FrameWindows windows;
   const GraphEnvironment environment = GraphEnvironmentFrom(context.settings);
-  windows.newGraph = [environment](chamber::CChamberDoc& doc, int kind, QWidget* parent) -> QWidget* {
-    GraphSettings settings;
-    settings.kind = kind;
+  windows.newGraph = [environment](chamber::CChamberDoc& doc, const GraphSettings& settings,
+                                   QWidget* parent) -> QWidget* {
     return new CChamberGraph(doc, environment, settings, parent);
   };
   windows.refreshGraph = [](QWidget* widget) {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) graph->Redraw();
+  };
+  windows.graphSettings = [](QWidget* widget) -> std::optional<GraphSettings> {
+    if (auto* graph = qobject_cast<CChamberGraph*>(widget)) return graph->settings();
+    return std::nullopt;
   };
   windows.parameters = [context](QWidget* parent) { return ShowParameters(context, parent); };
   auto manualSettings = std::make_shared<chamber::ManualEditSettings>(chamber::ManualEditSettingsFrom(context.settings));

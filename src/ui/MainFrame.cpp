@@ -361,6 +361,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   ctx_.machine->SetBinary("Toolbars", "Chamber", pos);
   SaveBarFlags();
   SaveWindowPlacement();
+  SaveGraphLayout();
   CloseBigDisplay();
   event->accept();
 }

@@ -19,6 +19,7 @@
 #include "app/ScheduleFlags.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
+#include "ui/graphs/GraphSettings.h"
 
 class QAction;
 class QDockWidget;
@@ -65,11 +66,13 @@ enum class Command {
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
 // its commands are then disabled.
 struct FrameWindows {
-  // A new graph window of the document (kind 700, 701 or 702); the frame puts it into
-  // the MDI area.
-  std::function<QWidget*(chamber::CChamberDoc&, int kind, QWidget* parent)> newGraph;
+  // A new graph window of the document with these settings; the frame puts it into the
+  // MDI area.
+  std::function<QWidget*(chamber::CChamberDoc&, const GraphSettings& settings, QWidget* parent)> newGraph;
   // Redraws one graph window made by newGraph.
   std::function<void(QWidget*)> refreshGraph;
+  // The settings of a graph window made by newGraph (nullopt for any other widget).
+  std::function<std::optional<GraphSettings>(QWidget*)> graphSettings;
   // The configuration sheet on its "Configuration" page; true when it changed the
   // controller selection (the driver is then re-created).
   std::function<bool(QWidget* parent)> parameters;
@@ -86,15 +89,17 @@ class CMainFrame : public QMainWindow {
   static constexpr int kTestKindChamber = 7;
   static constexpr int kRecentFiles = 10;
   static constexpr int kPausedGraphMs = 1000000000;
+  // Marks the graph windows of imported old data: they show a document of their own.
+  static constexpr const char* kImportedData = "kelvoraImportedData";
 
   explicit CMainFrame(FrameContext context, FrameWindows windows = {}, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
   // Closes the open chamber test and opens one (empty path: "Last Chamber Test").
-  bool SelectTest(int testKind, const std::string& path);
+  bool SelectTest(int testKind, std::string path);
   // Opens a profile or data file into the chamber test; the old test stays open when
-  // the file cannot be read.
-  bool OpenTestFile(const std::string& path, bool quiet);
+  // the file cannot be read. The path is a copy: it may name the open test itself.
+  bool OpenTestFile(std::string path, bool quiet);
   // The normal opening of a named file (command line, hand-over, dropped files).
   void OpenDocumentFile(const std::string& path);
   // The command line's files, after start-up: split and routed.
@@ -110,6 +115,13 @@ class CMainFrame : public QMainWindow {
 
   void ToggleBigDisplay();
   void CloseBigDisplay();
+
+  // The open test's graph windows and big display, kept under the test kind x 100.
+  void SaveGraphLayout();
+  void RestoreGraphLayout();
+  int graphLayoutNumber() const { return testKind_ * 100; }
+  // The graph windows one above the other over the whole graph area.
+  void StackGraphWindows();
   CChamberBigDisplay* bigDisplay() const;
 
   QAction* command(Command c) const;
@@ -154,6 +166,7 @@ class CMainFrame : public QMainWindow {
   bool OpenChamberTest(const std::string& path);
   void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);
   void CloseDocument();
+  void CloseTestGraphWindows();
   void StopOpenTest();
   void ShowBarsByFlags();
   void HideControlBars();
@@ -181,7 +194,10 @@ class CMainFrame : public QMainWindow {
   void OnParameters();
   void OnNewGraph();
   void OnNewGraphOfKind(int kind);
-  QMdiSubWindow* OpenGraphWindow(chamber::CChamberDoc& doc, int kind, const QString& fileText);
+  QMdiSubWindow* OpenGraphWindow(chamber::CChamberDoc& doc, const GraphSettings& settings, const QString& fileText);
+  void OpenDefaultGraphs();
+  void OpenBigDisplay();
+  void PlaceBigDisplay(const app::WindowPlacement& placement);
   void OnImportProfiles();
   void OnImportData();
   void OnGraphUpdateTime();

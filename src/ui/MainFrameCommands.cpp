@@ -1,20 +1,17 @@
-// The main frame's commands: the run buttons, files, graphs, bars and the big display.
+// The main frame's commands: the run buttons, files, the configuration, graph timing and bars.
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProcess>
-#include <QScreen>
 #include <algorithm>
 #include <QSettings>
 #include <QStatusBar>
 
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
-#include "chamber/ImportOldData.h"
 #include "chamber/OpenAnyChamberFile.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
@@ -25,6 +22,7 @@
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
 #include "ui/MainFrame.h"
+#include "ui/graphs/GraphLayout.h"
 
 namespace kelvora::ui {
 
@@ -99,31 +97,6 @@ void CMainFrame::OnParameters() {
   if (engine_) engine_->SetDriver(driver());
 }
 
-void CMainFrame::OnNewGraph() {
-  // Temperature first, then humidity, then vibration, then round again.
-  constexpr int kKinds[] = {700, 701, 702};
-  OnNewGraphOfKind(kKinds[mdi_->subWindowList().size() % 3]);
-}
-
-void CMainFrame::OnNewGraphOfKind(int kind) {
-  if (doc_) OpenGraphWindow(*doc_, kind, filePaneText());
-}
-
-QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, int kind, const QString& fileText) {
-  if (!windows_.newGraph) return nullptr;
-  QWidget* graph = windows_.newGraph(doc, kind, nullptr);
-  if (!graph) return nullptr;
-  QMdiSubWindow* sub = mdi_->addSubWindow(graph);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  const char* titles[] = {"Temperature", "Humidity", "Vibration"};
-  sub->setWindowTitle(QString("%1 - %2").arg(fileText, titles[std::clamp(kind - 700, 0, 2)]));
-  sub->setWindowIcon(windowIcon());
-  sub->resize(640, 420);
-  sub->show();
-  if (windows_.refreshGraph) windows_.refreshGraph(graph);
-  return sub;
-}
-
 void CMainFrame::OnImportProfiles() {
   if (!doc_) return;
   platform::FileChoice choice;
@@ -145,39 +118,6 @@ void CMainFrame::OnImportData() {
   choice.defaultExtension = "rsk";
   choice.initialPath = ctx_.folders.data + "Data/";
   if (const auto file = ctx_.prompt->ChooseFile(choice)) ImportOldChamberData(*file);
-}
-
-namespace {
-
-// Keeps an imported document alive exactly as long as the graph window showing it.
-class DocumentHolder final : public QObject {
- public:
-  DocumentHolder(std::unique_ptr<chamber::CChamberDoc> doc, QObject* parent)
-      : QObject(parent), doc_(std::move(doc)) {}
-
- private:
-  std::unique_ptr<chamber::CChamberDoc> doc_;
-};
-
-}  // namespace
-
-bool CMainFrame::ImportOldChamberData(const std::string& path) {
-  chamber::ChamberDocContext context;
-  context.prompt = ctx_.prompt;
-  context.folders = ctx_.folders;
-  context.units = ctx_.settings.units;
-  auto doc = chamber::CreateChamberDoc(context);
-  if (!doc) return false;
-  chamber::OldDataGraphValues graphValues;
-  if (!doc->ImportOldData(path, &graphValues)) return false;
-  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).completeBaseName();
-  chamber::CChamberDoc& shown = *doc;
-  QMdiSubWindow* sub = OpenGraphWindow(shown, 700, name);
-  if (!sub) return false;
-  // Created after the graph widget, so it is destroyed after it: the graph never
-  // outlives its document.
-  new DocumentHolder(std::move(doc), sub);
-  return true;
 }
 
 void CMainFrame::OnGraphUpdateTime() {
@@ -228,10 +168,10 @@ void CMainFrame::OnResetControlButtons() {
   controlButtonsFlag_ = true;
   actions_[Command::ControlButtons]->setChecked(true);
   QSettings(ctx_.userSettingsFile, QSettings::IniFormat).remove("1.9.95");
-  ctx_.machine->DeleteValue("Graphs", "ChamberBigDisplay");
+  // The big display goes back to its first-time place too.
+  ForgetBigDisplayPlacement(*ctx_.machine, graphLayoutNumber());
   if (bigDisplay_) {
     CloseBigDisplay();
-    ctx_.machine->DeleteValue("Graphs", "ChamberBigDisplay");
     ToggleBigDisplay();
   }
 }
@@ -240,52 +180,6 @@ void CMainFrame::OnToolTips() {
   toolTips_ = !toolTips_;
   chamberBar_->SetToolTipsEnabled(toolTips_);
   actions_[Command::ToolTips]->setChecked(toolTips_);
-}
-
-CChamberBigDisplay* CMainFrame::bigDisplay() const { return bigDisplay_.data(); }
-
-void CMainFrame::CloseBigDisplay() {
-  if (!bigDisplay_) return;
-  // Its placement is kept with the graph settings of the test.
-  const QRect r = bigDisplay_->geometry();
-  const auto bytes = app::EncodeWindowPlacement(app::WindowRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, false);
-  ctx_.machine->SetBinary("Graphs", "ChamberBigDisplay", bytes);
-  // Later, not now: the request may come from inside the window's own event handler.
-  CChamberBigDisplay* display = bigDisplay_.data();
-  bigDisplay_.clear();
-  display->hide();
-  display->deleteLater();
-  actions_[Command::BigDisplay]->setChecked(false);
-}
-
-void CMainFrame::ToggleBigDisplay() {
-  if (bigDisplay_) {
-    CloseBigDisplay();
-  } else {
-    bigDisplay_ = new CChamberBigDisplay(*ctx_.machine, this);
-    connect(bigDisplay_, &CChamberBigDisplay::hideRequested, this, &CMainFrame::ToggleBigDisplay);
-    if (doc_) bigDisplay_->Refresh(*doc_, engine_.get(), ctx_.settings.units);
-    if (const auto bytes = ctx_.machine->GetBinary("Graphs", "ChamberBigDisplay")) {
-      if (const auto placement = app::ParseWindowPlacement(*bytes); placement && placement->showState == app::kShowNormal) {
-        const app::WindowRect& r = placement->normal;
-        const QSize own = bigDisplay_->sizeHint();
-        bigDisplay_->setGeometry(r.left, r.top, std::min(r.right - r.left, own.width()), std::min(r.bottom - r.top, own.height()));
-      }
-    } else {
-      // First time: right of the main window when the screen has room, else inside its
-      // right edge, so the graphs stay in view as far as possible.
-      const QSize own = bigDisplay_->sizeHint();
-      const QRect frame = frameGeometry();
-      const QScreen* screen = this->screen();
-      if (screen && frame.right() + own.width() + 8 <= screen->availableGeometry().right()) {
-        bigDisplay_->move(frame.right() + 8, frame.top());
-      } else {
-        bigDisplay_->move(frame.right() - own.width() - 16, frame.top() + 90);
-      }
-    }
-    bigDisplay_->show();
-  }
-  actions_[Command::BigDisplay]->setChecked(bigDisplay_ != nullptr);
 }
 
 }  // namespace kelvora::ui

@@ -113,8 +113,14 @@ void CMainFrame::InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc) {
   filePane_->setText(filePaneText());
 }
 
+void CMainFrame::CloseTestGraphWindows() {
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    if (!w->property(kImportedData).toBool()) w->close();
+  }
+}
+
 void CMainFrame::CloseDocument() {
-  for (QMdiSubWindow* w : mdi_->subWindowList()) w->close();
+  CloseTestGraphWindows();
   cycle_->hooks().chamberBar = nullptr;
   engine_.reset();
   limits_.reset();
@@ -153,8 +159,11 @@ bool CMainFrame::OpenChamberTest(const std::string& path) {
   return true;
 }
 
-bool CMainFrame::SelectTest(int testKind, const std::string& path) {
-  if (doc_) StopOpenTest();
+bool CMainFrame::SelectTest(int testKind, std::string path) {
+  if (doc_) {
+    StopOpenTest();
+    SaveGraphLayout();
+  }
   CloseBigDisplay();
   if (barsShownOnce_) controlButtonsFlag_ = chamberBar_->isVisible();
   HideControlBars();
@@ -164,12 +173,13 @@ bool CMainFrame::SelectTest(int testKind, const std::string& path) {
   (void)testKind;   // only the chamber test exists
   if (!OpenChamberTest(path)) return false;
   ShowBarsByFlags();
+  RestoreGraphLayout();
   app::ChamberIni(ctx_.folders).WriteString("System Startup", "Last Test", std::to_string(testKind_));
   if (!doc_->profilePath.empty()) AddRecentFile(doc_->profilePath);
   return true;
 }
 
-bool CMainFrame::OpenTestFile(const std::string& path, bool quiet) {
+bool CMainFrame::OpenTestFile(std::string path, bool quiet) {
   const std::string ext = Extension(path);
   if (ext != "qcp" && ext != "qcd") {
     if (!quiet) {
@@ -180,6 +190,7 @@ bool CMainFrame::OpenTestFile(const std::string& path, bool quiet) {
   }
   if (testKind_ != kTestKindChamber || !doc_) return SelectTest(kTestKindChamber, path);
   StopOpenTest();
+  SaveGraphLayout();
   // Read into a new document, so a file that cannot be read leaves the open test as
   // it was instead of half-replaced.
   auto doc = NewDocument();
@@ -190,8 +201,9 @@ bool CMainFrame::OpenTestFile(const std::string& path, bool quiet) {
     }
     return false;
   }
-  for (QMdiSubWindow* w : mdi_->subWindowList()) w->close();
+  CloseTestGraphWindows();
   InstallDocument(std::move(doc));
+  RestoreGraphLayout();
   if (ext != "qcd") AddRecentFile(path);
   if (!quiet) CheckDataFolder();
   return true;
@@ -199,22 +211,23 @@ bool CMainFrame::OpenTestFile(const std::string& path, bool quiet) {
 
 void CMainFrame::CheckDataFolder() { chamber::OfferToCreateDataFolder(doc_->dataFolder, *ctx_.prompt); }
 
-void CMainFrame::OpenDocumentFile(const std::string& path) { OpenTestFile(path, false); }
+void CMainFrame::OpenDocumentFile(const std::string& path) {
+  // Whichever way a name arrives (command line, hand-over, dropped), its kind decides.
+  switch (app::RouteCommandLineFile(path)) {
+    case app::FileRoute::Document:
+      OpenTestFile(path, false);
+      break;
+    case app::FileRoute::Schedule:
+      ctx_.prompt->Notice(path + "\nTest schedules cannot be opened by this version.");
+      break;
+    case app::FileRoute::OldChamberData:
+      ImportOldChamberData(path);
+      break;
+  }
+}
 
 void CMainFrame::OpenCommandLineFiles(const std::string& commandLine) {
-  for (const std::string& name : app::SplitCommandLine(commandLine)) {
-    switch (app::RouteCommandLineFile(name)) {
-      case app::FileRoute::Document:
-        OpenDocumentFile(name);
-        break;
-      case app::FileRoute::Schedule:
-        ctx_.prompt->Notice(name + "\nTest schedules cannot be opened by this version.");
-        break;
-      case app::FileRoute::OldChamberData:
-        ImportOldChamberData(name);
-        break;
-    }
-  }
+  for (const std::string& name : app::SplitCommandLine(commandLine)) OpenDocumentFile(name);
 }
 
 void CMainFrame::HandOverReceived(const QString& text) {

@@ -1,12 +1,18 @@
-// The pure parts of the graphs: axis rules and the thinning of long series.
+// The pure parts of the graphs: axis rules, the thinning of long series, and the
+// settings record and window layout kept between starts.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "platform/MachineStore.h"
+#include "support/TempFolder.h"
 #include "ui/chart/MinMaxDecimation.h"
 #include "ui/graphs/AxisRules.h"
+#include "ui/graphs/GraphLayout.h"
+#include "ui/graphs/GraphSettingsRecord.h"
 
 namespace kelvora::ui {
 namespace {
@@ -106,6 +112,127 @@ TEST(MinMaxDecimation, GapsStayAndTheLineReachesTheEdges) {
   const auto gaps = std::count_if(out.y.begin(), out.y.end(), [](double v) { return std::isnan(v); });
   EXPECT_EQ(gaps, 1);
   EXPECT_LT(out.x.size(), 300u);
+}
+
+GraphSettings UnusualSettings() {
+  GraphSettings s;
+  s.kind = kVibrationGraph;
+  s.dataAtBottom = true;
+  s.blackAndWhite = true;
+  s.setPoint = false;
+  s.tolerance = true;
+  s.logX = true;
+  s.channels.fill(false);
+  s.channels[0] = s.channels[15] = true;
+  s.xMinimum = -2.5;
+  s.xMaximum = 1440.0;
+  s.yMinimum = 1e-3;
+  s.yMaximum = 12.25;
+  s.legend = {"Run 4", std::string(120, 'x'), ""};
+  return s;
+}
+
+TEST(GraphSettingsRecord, EveryFieldSurvivesTheRecordAndLongLegendsAreCut) {
+  const GraphSettings s = UnusualSettings();
+  const auto record = EncodeGraphSettings(s);
+  EXPECT_EQ(record.size(), 356u);
+  const auto back = DecodeGraphSettings(record);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->kind, s.kind);
+  EXPECT_EQ(back->dataAtBottom, s.dataAtBottom);
+  EXPECT_EQ(back->blackAndWhite, s.blackAndWhite);
+  EXPECT_EQ(back->setPoint, s.setPoint);
+  EXPECT_EQ(back->processVariable, s.processVariable);
+  EXPECT_EQ(back->abort, s.abort);
+  EXPECT_EQ(back->tolerance, s.tolerance);
+  EXPECT_EQ(back->logX, s.logX);
+  EXPECT_EQ(back->logY, s.logY);
+  EXPECT_EQ(back->channels, s.channels);
+  EXPECT_EQ(back->xMinimum, s.xMinimum);
+  EXPECT_EQ(back->xMaximum, s.xMaximum);
+  EXPECT_EQ(back->yMinimum, s.yMinimum);
+  EXPECT_EQ(back->yMaximum, s.yMaximum);
+  EXPECT_EQ(back->legend[0], "Run 4");
+  EXPECT_EQ(back->legend[1], std::string(79, 'x'));   // the field keeps its terminator
+  EXPECT_EQ(back->legend[2], "");
+}
+
+TEST(GraphSettingsRecord, ShortRecordsKeepDefaultsAndBadOnesAreRefused) {
+  const auto full = EncodeGraphSettings(UnusualSettings());
+  // Only the kind and flags: the channels and axes keep their defaults.
+  const auto shortOne = DecodeGraphSettings(std::span(full).first(8));
+  ASSERT_TRUE(shortOne.has_value());
+  EXPECT_TRUE(shortOne->logX);
+  EXPECT_EQ(shortOne->channels, GraphSettings{}.channels);
+  EXPECT_EQ(shortOne->xMaximum, 0.0);
+
+  EXPECT_FALSE(DecodeGraphSettings(std::span(full).first(3)).has_value());
+  EXPECT_FALSE(DecodeGraphSettings(std::vector<std::uint8_t>(356, 0)).has_value()) << "kind 0: never written";
+  auto otherKind = full;
+  otherKind[0] = 0xC4;   // 0x2C4 = 708, a kind no window shows here
+  otherKind[1] = 0x02;
+  EXPECT_FALSE(DecodeGraphSettings(otherKind).has_value());
+  auto notANumber = full;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(&notANumber[20], &nan, sizeof nan);
+  EXPECT_FALSE(DecodeGraphSettings(notANumber).has_value());
+  // A legend without its terminator stops at the field's end.
+  auto unterminated = full;
+  std::memset(&unterminated[44], 'A', 80);
+  EXPECT_EQ(DecodeGraphSettings(unterminated)->legend[0], std::string(79, 'A'));
+}
+
+app::WindowPlacement At(int left, int top, std::uint32_t state = app::kShowNormal) {
+  app::WindowPlacement p;
+  p.showState = state;
+  p.normal = {left, top, left + 400, top + 300};
+  return p;
+}
+
+TEST(GraphLayoutStore, ALayoutReplacesTheOneBeforeAndSkipsWhatCannotBeRead) {
+  test::TempFolder temp;
+  platform::MachineStore store(temp / "machine.reg");
+  EXPECT_FALSE(LoadTestGraphLayout(store, 700).has_value()) << "never saved";
+
+  TestGraphLayout three;
+  for (int kind : {kTemperatureGraph, kHumidityGraph, kVibrationGraph}) {
+    GraphSettings s;
+    s.kind = kind;
+    three.graphs.push_back({s, At(kind - 700, 10, kind == kVibrationGraph ? app::kShowMaximized : app::kShowNormal)});
+  }
+  three.bigDisplay = At(900, 50);
+  ASSERT_TRUE(SaveTestGraphLayout(store, 700, three));
+  auto read = LoadTestGraphLayout(store, 700);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->graphs.size(), 3u);
+  EXPECT_EQ(read->graphs[2].settings.kind, kVibrationGraph);
+  EXPECT_EQ(read->graphs[2].placement.showState, app::kShowMaximized);
+  EXPECT_EQ(read->graphs[1].placement.normal.left, 1);
+  ASSERT_TRUE(read->bigDisplay.has_value());
+  EXPECT_EQ(read->bigDisplay->normal.left, 900);
+  EXPECT_FALSE(LoadTestGraphLayout(store, 800).has_value()) << "another test kind keeps its own";
+
+  // One window now, and no big display: the old windows are gone from the store, the
+  // big display's last place is kept.
+  TestGraphLayout one;
+  one.graphs.push_back(three.graphs[1]);
+  ASSERT_TRUE(SaveTestGraphLayout(store, 700, one));
+  EXPECT_FALSE(store.GetBinary("Graphs\\700", "Graph 2").has_value());
+  read = LoadTestGraphLayout(store, 700);
+  ASSERT_EQ(read->graphs.size(), 1u);
+  EXPECT_EQ(read->graphs[0].settings.kind, kHumidityGraph);
+  EXPECT_TRUE(read->bigDisplay.has_value());
+
+  // A damaged window record or placement leaves that window out, not the others.
+  ASSERT_TRUE(SaveTestGraphLayout(store, 700, three));
+  ASSERT_TRUE(store.SetBinary("Graphs\\700", "Graph 1", std::vector<std::uint8_t>(2, 0)));
+  ASSERT_TRUE(store.SetBinary("Graphs\\700", "Graph 3 Placement", std::vector<std::uint8_t>(44, 0)));
+  read = LoadTestGraphLayout(store, 700);
+  ASSERT_EQ(read->graphs.size(), 1u);
+  EXPECT_EQ(read->graphs[0].settings.kind, kHumidityGraph);
+  // A count beyond reason is held to the most windows ever saved.
+  ASSERT_TRUE(store.SetNumber("Graphs\\700", "Graph Count", 0xFFFFFFFFu));
+  EXPECT_EQ(LoadTestGraphLayout(store, 700)->graphs.size(), 1u);
 }
 
 }  // namespace

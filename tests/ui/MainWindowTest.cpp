@@ -186,8 +186,7 @@ TEST_F(MainWindow, OpensAProfileRunsAndStopsOnTheSimulatedChamber) {
 TEST_F(MainWindow, GraphWindowsRedrawOncePerGraphPeriodAndNotWhilePaused) {
   Ini().WriteString("Graph Time", "mS Update Time", "1000");
   Start();
-  frame->command(Command::NewGraph)->trigger();
-  frame->command(Command::NewGraph)->trigger();
+  // A test never opened before shows temperature and humidity.
   ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 2);
   auto* temperature = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[0]->widget());
   auto* humidity = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[1]->widget());
@@ -261,7 +260,7 @@ TEST_F(MainWindow, TheBigDisplayKeepsItsTilesAcrossCloseAndReopen) {
   frame->ToggleBigDisplay();
   EXPECT_EQ(frame->bigDisplay(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(app->machine().GetBinary("Graphs", "ChamberBigDisplay").has_value());
+  EXPECT_TRUE(app->machine().GetBinary("Graphs\\700", "ChamberBigDisplay").has_value());
 
   frame->ToggleBigDisplay();
   ASSERT_NE(frame->bigDisplay(), nullptr);
@@ -269,6 +268,65 @@ TEST_F(MainWindow, TheBigDisplayKeepsItsTilesAcrossCloseAndReopen) {
   EXPECT_EQ(frame->bigDisplay()->settings().kind[3], kBigSetPoint);
   Ticks(1);
   EXPECT_TRUE(frame->bigDisplay()->labelText(3).contains("Temp. SetPoint"));
+}
+
+TEST_F(MainWindow, GraphWindowsAndTheBigDisplayComeBackWithTheirTest) {
+  Start();
+  frame->command(Command::NewGraph)->trigger();   // a third: vibration
+  auto windows = frame->mdiArea()->subWindowList();
+  ASSERT_EQ(windows.size(), 3);
+  windows[1]->close();                             // humidity goes
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* vibration = qobject_cast<CChamberGraph*>(windows[2]->widget());
+  ASSERT_NE(vibration, nullptr);
+  GraphSettings changed = vibration->settings();
+  changed.logY = true;
+  changed.channels[2] = false;
+  changed.yMinimum = 0.01;
+  changed.yMaximum = 20.0;
+  changed.legend[1] = "Shaker table";
+  vibration->SetSettings(changed);
+  windows[2]->setGeometry(30, 40, 500, 300);
+  frame->ToggleBigDisplay();
+  frame->bigDisplay()->move(100, 120);
+
+  // Next start: the same windows, settings and places.
+  ASSERT_TRUE(frame->close());
+  clock.Release();
+  app.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Start();
+  windows = frame->mdiArea()->subWindowList();
+  ASSERT_EQ(windows.size(), 2);
+  auto* first = qobject_cast<CChamberGraph*>(windows[0]->widget());
+  auto* second = qobject_cast<CChamberGraph*>(windows[1]->widget());
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->settings().kind, kTemperatureGraph);
+  EXPECT_EQ(second->settings().kind, kVibrationGraph);
+  EXPECT_TRUE(second->settings().logY);
+  EXPECT_FALSE(second->settings().channels[2]);
+  EXPECT_TRUE(second->settings().channels[3]);
+  EXPECT_DOUBLE_EQ(second->settings().yMaximum, 20.0);
+  EXPECT_EQ(second->settings().legend[1], "Shaker table");
+  EXPECT_EQ(windows[1]->geometry(), QRect(30, 40, 500, 300));
+  EXPECT_EQ(windows[1]->windowTitle(), "Default - Vibration");
+  ASSERT_NE(frame->bigDisplay(), nullptr);
+  EXPECT_EQ(frame->bigDisplay()->pos(), QPoint(100, 120));
+
+  // Closed by the operator, the big display stays closed when the test reopens; the
+  // graphs are rebuilt for the reopened document.
+  frame->ToggleBigDisplay();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(frame->OpenTestFile(frame->document()->profilePath, false));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame->bigDisplay(), nullptr);
+  windows = frame->mdiArea()->subWindowList();
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_EQ(&qobject_cast<CChamberGraph*>(windows[1]->widget())->document(), frame->document());
+  // Opened again, it comes back where it was closed.
+  frame->ToggleBigDisplay();
+  ASSERT_NE(frame->bigDisplay(), nullptr);
+  EXPECT_EQ(frame->bigDisplay()->pos(), QPoint(100, 120));
 }
 
 TEST_F(MainWindow, AChamberProfileOnTheCommandLineBecomesTheLastChamberTest) {
@@ -299,12 +357,17 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   const std::string sample = std::string(KELVORA_TEST_DATA) + "/old/sample.rsk";
   Start(sample);   // a ".rsk" name on the command line is imported
   EXPECT_TRUE(prompt.notices.empty());
-  ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 1);
-  QMdiSubWindow* sub = frame->mdiArea()->subWindowList()[0];
+  // After the test's own two graphs.
+  ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 3);
+  QMdiSubWindow* sub = frame->mdiArea()->subWindowList()[2];
   EXPECT_EQ(sub->windowTitle(), "sample - Temperature");
   auto* graph = qobject_cast<CChamberGraph*>(sub->widget());
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(frame->filePaneText(), "Default") << "the open test is left as it was";
+  // Its axes come from the file: its time span and temperature range.
+  EXPECT_DOUBLE_EQ(graph->settings().xMinimum, 0.0);
+  EXPECT_GT(graph->settings().xMaximum, 0.0);
+  EXPECT_LT(graph->settings().yMinimum, graph->settings().yMaximum);
 
   // The import command reads the chosen file the same way; a file that cannot be read
   // opens nothing.
@@ -314,13 +377,24 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   ASSERT_EQ(prompt.fileChoices.size(), 2u);
   EXPECT_EQ(prompt.fileChoices[0].filter, "Old Chamber Data (*.rsk)|*.rsk||");
   EXPECT_EQ(prompt.fileChoices[0].initialPath, DataFolder() + "Data/");
-  EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 2);
+  EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 4);
 
   // Closing the window frees its document; the graphs of the rest still redraw.
   sub->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+  EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 3);
   Ticks(12);
+
+  // Old data is no part of the test: opening another profile leaves it open, and
+  // a name handed over by a second start is imported the same way.
+  const std::string profile = (temp / "Other.qcp").string();
+  ASSERT_TRUE(frame->document()->SaveProfileFile(profile));
+  ASSERT_TRUE(frame->OpenTestFile(profile, false));
+  frame->HandOverReceived(QString::fromStdString(sample));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  int imported = 0;
+  for (QMdiSubWindow* w : frame->mdiArea()->subWindowList()) imported += w->windowTitle() == "sample - Temperature";
+  EXPECT_EQ(imported, 2);
 }
 
 TEST_F(MainWindow, PrintModeOpensTheFileAndEnds) {
