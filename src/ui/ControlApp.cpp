@@ -23,6 +23,7 @@
 #include "ui/FrameWindows.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordDialog.h"
+#include "ui/PowerEvents.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtPrompt.h"
 #include "ui/SingleInstance.h"
@@ -136,6 +137,11 @@ bool CControlApp::InitInstance() {
     connect(instance_.get(), &SingleInstance::commandLineReceived, frame_.get(), &CMainFrame::HandOverReceived);
   }
 
+  power_ = std::make_unique<PowerEvents>(services_.powerBus ? *services_.powerBus : PowerEvents::SystemBus(),
+                                         QString::fromStdString(loaded_.settings.applicationName));
+  connect(power_.get(), &PowerEvents::suspending, frame_.get(), &CMainFrame::OnSystemSuspend);
+  connect(power_.get(), &PowerEvents::resumed, frame_.get(), &CMainFrame::OnSystemResume);
+
   if (const auto bytes = machine_->GetBinary("", "WindowPlacement")) {
     if (const auto placement = app::ParseWindowPlacement(*bytes)) frame_->ApplyPlacement(*placement);
   } else {
@@ -199,6 +205,7 @@ void CControlApp::TakeScreenshot() {
 
 void CControlApp::ExitInstance() {
   if (frame_) frame_->SaveWindowPlacement();
+  power_.reset();   // the sleep locks go with the window
   frame_.reset();
   instance_.reset();
 }

@@ -2,6 +2,7 @@
 // The application object: decides between the interactive and the print mode, keeps
 // one interactive instance per user, reads the settings, builds the main frame, opens
 // the chamber test, shows the splash and starts the main timer.
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ namespace kelvora::platform { class Clock; class MachineStore; class Prompt; }
 namespace kelvora::ui {
 
 class CMainFrame;
+class PowerEvents;
 class QtDispatcher;
 class QtPrompt;
 class SingleInstance;
@@ -40,6 +42,7 @@ struct AppServices {
   platform::Prompt* prompt = nullptr;   // null: Qt dialogs
   platform::Clock* clock = nullptr;     // null: the real clock (scaled by --time-scale)
   unsigned randomSeed = 1;
+  const QDBusConnection* powerBus = nullptr;   // null: the system bus
 };
 
 class CControlApp : public QObject {
@@ -58,6 +61,7 @@ class CControlApp : public QObject {
   CMainFrame* mainFrame() const { return frame_.get(); }
   const app::Folders& folders() const { return loaded_.folders; }
   platform::MachineStore& machine() const { return *machine_; }
+  PowerEvents* powerEvents() const { return power_.get(); }
 
  private:
   bool RunPrintMode();
@@ -78,6 +82,7 @@ class CControlApp : public QObject {
   std::unique_ptr<app::Security> security_;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<PowerEvents> power_;
 };
 
 }  // namespace kelvora::ui

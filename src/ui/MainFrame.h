@@ -113,6 +113,12 @@ class CMainFrame : public QMainWindow {
   // The poll-done notification of the driver (on the user-interface thread).
   void OnControllerPoll();
 
+  // The computer is about to sleep: an open test stops with "Remote File Stop", saving
+  // its data as every stop does.
+  void OnSystemSuspend();
+  // The computer woke up: the hardware is set up again from the stored settings.
+  void OnSystemResume();
+
   void ToggleBigDisplay();
   void CloseBigDisplay();
 
@@ -162,6 +168,9 @@ class CMainFrame : public QMainWindow {
   void BuildBars();
   void BuildStatusBar();
   void CreateDriver();
+  // Stops, deletes and creates the driver again from the stored selection; the open
+  // test goes on with the new one.
+  void RecreateDriver();
   std::unique_ptr<chamber::CChamberDoc> NewDocument();
   bool OpenChamberTest(const std::string& path);
   void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);

@@ -12,6 +12,7 @@
 
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
+#include "chamber/LiveTest.h"
 #include "chamber/OpenAnyChamberFile.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
@@ -92,9 +93,25 @@ void CMainFrame::OnParameters() {
     StopOpenTest();
     chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
   }
+  RecreateDriver();
+}
+
+void CMainFrame::RecreateDriver() {
   if (engine_) engine_->SetDriver(nullptr);
   driverHost_->Recreate();
   if (engine_) engine_->SetDriver(driver());
+}
+
+void CMainFrame::OnSystemSuspend() {
+  if (!doc_ || !engine_) return;
+  chamber::StopForSuspend(*engine_);
+  RefreshWindows();
+}
+
+void CMainFrame::OnSystemResume() {
+  // The serial line may have been reset while asleep (an adapter on USB comes back as
+  // a new device): the port is opened afresh and the controller set up again.
+  RecreateDriver();
 }
 
 void CMainFrame::OnImportProfiles() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <atomic>
+#include <thread>
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -13,7 +15,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "FakeLoginManager.h"
 #include "QtTestApp.h"
+#include "UiWait.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
 #include "chamber/ChamberDoc.h"
@@ -27,6 +31,7 @@
 #include "ui/ChamberControlBar.h"
 #include "ui/ControlApp.h"
 #include "ui/MainFrame.h"
+#include "ui/PowerEvents.h"
 #include "ui/graphs/ChamberGraph.h"
 
 namespace kelvora::ui {
@@ -61,7 +66,7 @@ class MainWindow : public ::testing::Test {
     options.singleInstance = false;
     options.splash = false;
     options.commandLine = commandLine;
-    app = std::make_unique<CControlApp>(options, AppServices{&prompt, &clock, 7});
+    app = std::make_unique<CControlApp>(options, AppServices{&prompt, &clock, 7, powerBus});
     ASSERT_TRUE(app->InitInstance());
     frame = app->mainFrame();
   }
@@ -92,6 +97,7 @@ class MainWindow : public ::testing::Test {
   test::TempFolder temp;
   platform::VirtualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 365 * 50)};
   platform::RecordingPrompt prompt;
+  const QDBusConnection* powerBus = nullptr;   // null: the system bus, if any
   std::unique_ptr<CControlApp> app;
   CMainFrame* frame = nullptr;
 };
@@ -327,6 +333,61 @@ TEST_F(MainWindow, GraphWindowsAndTheBigDisplayComeBackWithTheirTest) {
   frame->ToggleBigDisplay();
   ASSERT_NE(frame->bigDisplay(), nullptr);
   EXPECT_EQ(frame->bigDisplay()->pos(), QPoint(100, 120));
+}
+
+TEST_F(MainWindow, SleepIsRefusedAndAForcedSleepStopsTheTestAndSavesFirst) {
+  testing::FakeLoginManager login;
+  ASSERT_TRUE(login.error().isEmpty()) << login.error().toStdString();
+  powerBus = &login.programBus();
+  Start();
+  PowerEvents* power = app->powerEvents();
+  ASSERT_NE(power, nullptr);
+  ASSERT_TRUE(testing::RunEventsUntil([&] { return power->holdsBlockLock() && power->holdsDelayLock(); }));
+  EXPECT_EQ(login.service().calls, (QStringList{"sleep/block", "sleep/delay"}));
+
+  frame->command(Command::RunTest)->trigger();
+  ASSERT_TRUE(TickUntil([&] { return frame->document()->recordCount >= 3; }));
+  frame->driver()->errorCount = 5;   // marks the driver from before the sleep
+
+  login.SendPrepareForSleep(true);
+  ASSERT_TRUE(testing::RunEventsUntil([&] { return !frame->engine()->IsRunning(); }));
+  EXPECT_EQ(frame->document()->stopText, "Remote File Stop");
+  // The data file was saved before the lock that held the sleep back was let go, and
+  // names the reason.
+  ASSERT_TRUE(testing::RunEventsUntil([&] { return login.Released(1); }));
+  EXPECT_FALSE(login.Released(0)) << "sleep requests are still refused";
+  fs::path saved;
+  for (const auto& entry : fs::directory_iterator(frame->document()->dataFolder)) {
+    if (entry.path().extension() == ".qcd") saved = entry.path();
+  }
+  ASSERT_FALSE(saved.empty());
+  chamber::ChamberDocContext context;
+  context.prompt = &prompt;
+  auto file = chamber::CreateChamberDoc(context);
+  ASSERT_TRUE(file->OpenFile(saved.string(), false));
+  EXPECT_EQ(file->stopText, "Remote File Stop");
+
+  // Awake again: a new driver from the stored settings, and a new delaying lock. The
+  // old driver's worker paces itself on the virtual clock, so time moves while it stops.
+  std::atomic<bool> awake{false};
+  std::thread time([&] {
+    while (!awake) {
+      clock.Advance(10ms);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  login.SendPrepareForSleep(false);
+  const bool relocked =
+      testing::RunEventsUntil([&] { return login.service().calls.size() == 3 && power->holdsDelayLock(); });
+  awake = true;
+  time.join();
+  ASSERT_TRUE(relocked);
+  EXPECT_EQ(login.service().calls.back(), "sleep/delay");
+  ASSERT_NE(frame->driver(), nullptr);
+  EXPECT_EQ(frame->driver()->errorCount.load(), 0);
+  EXPECT_EQ(frame->engine()->driver(), frame->driver());
+  const int before = frame->document()->recordCount;
+  ASSERT_TRUE(TickUntil([&] { return frame->document()->recordCount > before + 2; }));
 }
 
 TEST_F(MainWindow, AChamberProfileOnTheCommandLineBecomesTheLastChamberTest) {
