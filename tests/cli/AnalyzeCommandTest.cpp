@@ -1,6 +1,5 @@
 // kelvora-cli analyze, run as a user would, on sample files written by the test.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,38 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "support/CliProcess.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using CommandRun = kelvora::test::CliOutcome;
 
 class AnalyzeCommandTest : public ::testing::Test {
  protected:
-  CommandRun Analyze(const std::string& arguments) {
-    const std::string errFile = (folder / "stderr.txt").string();
-    const std::string command = std::string("'") + KELVORA_BIN_DIR + "/kelvora-cli' --data-path '" +
-                                folder.WithSlash() + "' analyze " + arguments + " 2>'" + errFile + "'";
-    CommandRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = kelvora::test::ReadBytes(errFile);
-    return run;
+  CommandRun Analyze(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "analyze");
+    return kelvora::test::RunCli(kelvora::test::BuiltCli(), folder.path(), folder.path(), arguments);
   }
 
   std::string Samples(const std::string& name, const std::string& text) {
     const auto path = folder / name;
     kelvora::test::WriteBytes(path, text);
-    return "'" + path.string() + "'";
+    return path.string();
   }
 
   static std::vector<nlohmann::ordered_json> Objects(const std::string& out) {
@@ -69,8 +54,8 @@ std::string SineAndSilence() {
 }
 
 TEST_F(AnalyzeCommandTest, PrintsOneObjectPerChannelAfterTheLastBlock) {
-  const CommandRun run = Analyze(Samples("two.txt", SineAndSilence()) + " --rate 51200 --lines 1024 --band 100,20000");
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const CommandRun run = Analyze({Samples("two.txt", SineAndSilence()), "--rate", "51200", "--lines", "1024", "--band", "100,20000"});
+  ASSERT_EQ(run.status, 0) << run.err;
   const auto objects = Objects(run.out);
   ASSERT_EQ(objects.size(), 2u);
   for (const auto& o : objects) {
@@ -99,8 +84,9 @@ TEST_F(AnalyzeCommandTest, PrintsOneObjectPerChannelAfterTheLastBlock) {
 TEST_F(AnalyzeCommandTest, OptionsReachTheAnalysis) {
   std::string square;
   for (int i = 0; i < 512; ++i) square += (i / 8) % 2 == 0 ? "1\n" : "-1\n";
-  const CommandRun run = Analyze(Samples("one.txt", square) + " --rate 1000 --lines 256 --bins 33 --beta 2 --fatigue velocity --averaging 90 --band 0,500");
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const CommandRun run = Analyze({Samples("one.txt", square), "--rate", "1000", "--lines", "256", "--bins", "33", "--beta", "2",
+                                   "--fatigue", "velocity", "--averaging", "90", "--band", "0,500"});
+  ASSERT_EQ(run.status, 0) << run.err;
   const auto objects = Objects(run.out);
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0]["sigma"].size(), 33u);
@@ -110,8 +96,8 @@ TEST_F(AnalyzeCommandTest, OptionsReachTheAnalysis) {
 }
 
 TEST_F(AnalyzeCommandTest, LimitsAreAppliedAndSaid) {
-  const CommandRun run = Analyze(Samples("one.txt", SineAndSilence()) + " --rate 90000 --lines 1024 --band 30000,40000");
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const CommandRun run = Analyze({Samples("one.txt", SineAndSilence()), "--rate", "90000", "--lines", "1024", "--band", "30000,40000"});
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("sample rate 90000 limited to 51200"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("band low 30000 limited to 25599"), std::string::npos) << run.err;
   EXPECT_EQ(Objects(run.out).size(), 2u);
@@ -119,24 +105,24 @@ TEST_F(AnalyzeCommandTest, LimitsAreAppliedAndSaid) {
 
 TEST_F(AnalyzeCommandTest, BadInputGetsAClearErrorAndNoOutput) {
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     int exitCode;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {Samples("bad.txt", "1\n2\nabc\n"), 1, "line 3: 'abc' is not a finite number"},
-      {Samples("short.txt", "1\n2\n3\n"), 1, "fewer than one block of 4096"},
-      {"'" + (folder / "missing.txt").string() + "'", 1, "cannot read"},
-      {Samples("ok.txt", "1\n") + " --lines", 2, "--lines needs a value"},
-      {Samples("ok2.txt", "1\n") + " --fatigue stress", 2, "bad value 'stress' for --fatigue"},
-      {Samples("ok3.txt", "1\n") + " --band 10", 2, "bad value '10' for --band"},
-      {Samples("ok4.txt", "1\n") + " --speed 3", 2, "unknown option --speed"},
-      {"", 2, "no SAMPLES file"},
+      {{Samples("bad.txt", "1\n2\nabc\n")}, 1, "line 3: 'abc' is not a finite number"},
+      {{Samples("short.txt", "1\n2\n3\n")}, 1, "fewer than one block of 4096"},
+      {{(folder / "missing.txt").string()}, 1, "cannot read"},
+      {{Samples("ok.txt", "1\n"), "--lines"}, 2, "--lines needs a value"},
+      {{Samples("ok2.txt", "1\n"), "--fatigue", "stress"}, 2, "bad value 'stress' for --fatigue"},
+      {{Samples("ok3.txt", "1\n"), "--band", "10"}, 2, "bad value '10' for --band"},
+      {{Samples("ok4.txt", "1\n"), "--speed", "3"}, 2, "unknown option --speed"},
+      {{}, 2, "no SAMPLES file"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.back());
     const CommandRun run = Analyze(c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.status, c.exitCode);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }

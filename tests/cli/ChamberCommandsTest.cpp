@@ -7,7 +7,7 @@
 
 #include "chamber/ChamberDoc.h"
 #include "platform/Prompt.h"
-#include "cli/CliProcess.h"
+#include "support/CliProcess.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::cli::testing {
@@ -15,13 +15,14 @@ namespace {
 
 using nlohmann::json;
 
-using RunResult = CliRun;
-const auto& Quote = ShellQuote;
+using RunResult = test::CliOutcome;
 
 class ChamberCommandsTest : public ::testing::Test {
  protected:
-  RunResult Run(const std::string& args) { return RunCli(folder, args); }
-  std::string Stderr() { return test::ReadBytes(folder / "stderr.txt"); }
+  RunResult Run(const std::vector<std::string>& args) {
+    return test::RunCli(test::BuiltCli(), folder.path(), folder.path(), args);
+  }
+  std::string Stderr() { return test::ReadBytes(folder / "cli-stderr.txt"); }
   std::string Path(const std::string& name) { return (folder / name).string(); }
 
   std::unique_ptr<chamber::CChamberDoc> MakeDoc() {
@@ -56,8 +57,8 @@ class ChamberCommandsTest : public ::testing::Test {
 
 TEST_F(ChamberCommandsTest, DumpPrintsTheProfileAndTheLoadMessages) {
   WriteFiles();
-  RunResult r = Run("dump " + Quote(Path("p.qcp")));
-  ASSERT_EQ(r.exitCode, 0) << Stderr();
+  RunResult r = Run({"dump", Path("p.qcp")});
+  ASSERT_EQ(r.status, 0) << Stderr();
   const json j = json::parse(r.out);
   EXPECT_EQ(j["pointCount"], 3);
   EXPECT_EQ(j["temperature"][2].dump(), "-299.9");
@@ -67,8 +68,8 @@ TEST_F(ChamberCommandsTest, DumpPrintsTheProfileAndTheLoadMessages) {
   EXPECT_TRUE(j["messages"].empty());
   EXPECT_FALSE(j.contains("recordCount"));
 
-  r = Run("dump " + Quote(Path("d.qcd")));
-  ASSERT_EQ(r.exitCode, 0) << Stderr();
+  r = Run({"dump", Path("d.qcd")});
+  ASSERT_EQ(r.status, 0) << Stderr();
   const json d = json::parse(r.out);
   EXPECT_EQ(d["recordCount"], 4);
   EXPECT_EQ(d["recordTemp"][0][3], 23.0);
@@ -80,8 +81,8 @@ TEST_F(ChamberCommandsTest, DumpPrintsTheProfileAndTheLoadMessages) {
 TEST_F(ChamberCommandsTest, DumpShowsValuesInTheUnitsOfTheDataPath) {
   WriteFiles();
   test::WriteBytes(folder / "chamber.ini", "[Units]\r\nTemperature=1\r\n");
-  RunResult r = Run("dump " + Quote(Path("p.qcp")));
-  ASSERT_EQ(r.exitCode, 0) << Stderr();
+  RunResult r = Run({"dump", Path("p.qcp")});
+  ASSERT_EQ(r.status, 0) << Stderr();
   const json j = json::parse(r.out);
   EXPECT_NEAR(j["temperature"][0].get<double>(), 50.0, 1e-3);
   EXPECT_EQ(j["temperature"][2].dump(), "-299.9") << "off stays off in any unit";
@@ -93,23 +94,23 @@ TEST_F(ChamberCommandsTest, DumpOfADamagedFileListsItsMessageAndFails) {
   bytes[8] = 0x00;
   bytes[9] = 0x04;   // version 0x0400
   test::WriteBytes(Path("v4.qcp"), bytes);
-  RunResult r = Run("dump " + Quote(Path("v4.qcp")));
-  EXPECT_EQ(r.exitCode, 1);
+  RunResult r = Run({"dump", Path("v4.qcp")});
+  EXPECT_EQ(r.status, 1);
   const json j = json::parse(r.out);
   EXPECT_EQ(j["complete"], false);
   ASSERT_EQ(j["messages"].size(), 1u);
   EXPECT_EQ(j["messages"][0]["caption"], "Error");
   EXPECT_EQ(j["messages"][0]["text"], "This Chamber file can be read only with version 4 and highter");
 
-  r = Run("dump " + Quote(Path("missing.qcp")));
-  EXPECT_EQ(r.exitCode, 1);
+  r = Run({"dump", Path("missing.qcp")});
+  EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.empty());
 }
 
 TEST_F(ChamberCommandsTest, DemandPrintsOneRowPerSample) {
   WriteFiles();
-  RunResult r = Run("demand " + Quote(Path("p.qcp")));
-  ASSERT_EQ(r.exitCode, 0) << Stderr();
+  RunResult r = Run({"demand", Path("p.qcp")});
+  ASSERT_EQ(r.status, 0) << Stderr();
   const std::string header =
       "index,time,temperature,humidity,vibration,events,pidSet,deviation,marker,segment,segmentEnd\n";
   ASSERT_EQ(r.out.substr(0, header.size()), header);
@@ -122,12 +123,12 @@ TEST_F(ChamberCommandsTest, DemandPrintsOneRowPerSample) {
 
 TEST_F(ChamberCommandsTest, ConvertBetweenFilesAndJson) {
   WriteFiles();
-  ASSERT_EQ(Run("convert " + Quote(Path("p.qcp")) + " " + Quote(Path("p.json"))).exitCode, 0) << Stderr();
+  ASSERT_EQ(Run({"convert", Path("p.qcp"), Path("p.json")}).status, 0) << Stderr();
   json j = json::parse(test::ReadBytes(Path("p.json")));
   EXPECT_EQ(j["pointCount"], 3);
   j["repeatCount"] = 2;
   test::WriteBytes(Path("edited.json"), j.dump());
-  ASSERT_EQ(Run("convert " + Quote(Path("edited.json")) + " " + Quote(Path("edited.qcp"))).exitCode, 0)
+  ASSERT_EQ(Run({"convert", Path("edited.json"), Path("edited.qcp")}).status, 0)
       << Stderr();
   auto doc = MakeDoc();
   ASSERT_TRUE(doc->OpenFile(Path("edited.qcp")));
@@ -136,7 +137,7 @@ TEST_F(ChamberCommandsTest, ConvertBetweenFilesAndJson) {
   EXPECT_EQ(doc->profileText1, "Pr\xFC" "fung");
 
   // A data file converts to a data file with its records.
-  ASSERT_EQ(Run("convert " + Quote(Path("d.qcd")) + " " + Quote(Path("copy.qcd"))).exitCode, 0) << Stderr();
+  ASSERT_EQ(Run({"convert", Path("d.qcd"), Path("copy.qcd")}).status, 0) << Stderr();
   ASSERT_TRUE(doc->OpenFile(Path("copy.qcd")));
   EXPECT_EQ(doc->recordCount, 4);
 }
@@ -144,15 +145,15 @@ TEST_F(ChamberCommandsTest, ConvertBetweenFilesAndJson) {
 TEST_F(ChamberCommandsTest, ConvertRefusesBadInput) {
   WriteFiles();
   test::WriteBytes(Path("bad.json"), R"({"kind":[9]})");
-  RunResult r = Run("convert " + Quote(Path("bad.json")) + " " + Quote(Path("out.qcp")));
-  EXPECT_NE(r.exitCode, 0);
+  RunResult r = Run({"convert", Path("bad.json"), Path("out.qcp")});
+  EXPECT_NE(r.status, 0);
   EXPECT_NE(Stderr().find("'kind[0]': value 9 is outside 0..6"), std::string::npos) << Stderr();
 
   test::WriteBytes(Path("broken.json"), "{");
-  EXPECT_NE(Run("convert " + Quote(Path("broken.json")) + " " + Quote(Path("out.qcp"))).exitCode, 0);
-  EXPECT_NE(Run("convert " + Quote(Path("p.qcp")) + " " + Quote(Path("out.qcd"))).exitCode, 0);
-  EXPECT_NE(Run("convert " + Quote(Path("p.qcp")) + " " + Quote(Path("out.txt"))).exitCode, 0);
-  EXPECT_NE(Run("convert " + Quote(Path("missing.qcp")) + " " + Quote(Path("out.json"))).exitCode, 0);
+  EXPECT_NE(Run({"convert", Path("broken.json"), Path("out.qcp")}).status, 0);
+  EXPECT_NE(Run({"convert", Path("p.qcp"), Path("out.qcd")}).status, 0);
+  EXPECT_NE(Run({"convert", Path("p.qcp"), Path("out.txt")}).status, 0);
+  EXPECT_NE(Run({"convert", Path("missing.qcp"), Path("out.json")}).status, 0);
   EXPECT_FALSE(std::filesystem::exists(Path("out.qcp")));
 }
 

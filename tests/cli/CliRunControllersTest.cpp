@@ -130,7 +130,7 @@ class CliRunController : public ::testing::Test {
     platform::IniFile ini(data() / "chamber.ini");
     ini.WriteInt("Communication", "Controller Type", controllerType);
     ini.WriteString("Communication", "Comm Device", device);
-    return test::RunCli(KELVORA_BIN_DIR "/kelvora-cli", data(), root_.path(),
+    return test::RunCli(test::BuiltCli(), data(), root_.path(),
                         {"run", MakeProfile(), "--until-minutes", "0.05"});
   }
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,10 +12,9 @@
 
 #include "chamber/ChamberDoc.h"
 #include "platform/IniFile.h"
+#include "support/CliProcess.h"
 #include "support/TempFolder.h"
 #include "support/WatlowPeer.h"
-
-extern char** environ;
 
 namespace kelvora::cli {
 namespace {
@@ -27,11 +23,7 @@ using namespace std::chrono_literals;
 using test::ReadBytes;
 using test::TempFolder;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = test::CliOutcome;
 
 class CliRun : public ::testing::Test {
  protected:
@@ -68,42 +60,11 @@ class CliRun : public ::testing::Test {
     return path;
   }
 
-  std::vector<std::string> Spawn(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {KELVORA_BIN_DIR "/kelvora-cli", "--data-path", data().string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
+  test::CliChild Start(const std::vector<std::string>& args) {
+    return test::StartCli(test::BuiltCli(), data(), root.path(), args);
   }
 
-  pid_t Start(const std::vector<std::string>& args) {
-    const std::vector<std::string> argv = Spawn(args);
-    std::vector<char*> raw;
-    for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-    raw.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string config = "KELVORA_CONFIG_HOME=" + (root / "config").string();
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(const_cast<char*>(config.c_str()));
-    env.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-
-  Outcome Finish(pid_t pid) {
-    Outcome o;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.status = WEXITSTATUS(status);
-    o.out = ReadBytes(root / "stdout.txt");
-    o.err = ReadBytes(root / "stderr.txt");
-    return o;
-  }
-
-  Outcome Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
+  Outcome Run(const std::vector<std::string>& args) { return test::FinishCli(Start(args)); }
 
   std::vector<std::string> DataFiles() const {
     std::vector<std::string> names;
@@ -175,16 +136,16 @@ TEST_F(CliRun, BadArgumentsAndMissingFilesExitWithUsageCode) {
 
 TEST_F(CliRun, InterruptStopsTheTestAndSavesItsData) {
   const std::string profile = MakeProfile();
-  const pid_t pid = Start({"run", profile, "--speed", "60"});   // a minute a second
-  ASSERT_GT(pid, 0);
+  const test::CliChild child = Start({"run", profile, "--speed", "60"});   // a minute a second
+  ASSERT_GT(child.pid, 0);
   // Wait for the first progress line, then interrupt as Ctrl-C does.
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (ReadBytes(root / "stdout.txt").find('\n') == std::string::npos &&
+  while (ReadBytes(child.outFile).find('\n') == std::string::npos &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
-  kill(pid, SIGINT);
-  const Outcome o = Finish(pid);
+  kill(child.pid, SIGINT);
+  const Outcome o = test::FinishCli(child);
   EXPECT_EQ(o.status, 130);
   EXPECT_EQ(o.err, "Stop Button Pressed\n");
   const auto files = DataFiles();

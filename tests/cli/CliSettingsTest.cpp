@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
+#include "support/CliProcess.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::cli {
@@ -14,33 +14,18 @@ using nlohmann::json;
 using test::TempFolder;
 using test::WriteBytes;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-};
-
-// Runs the built kelvora-cli with its machine store in `config`; stderr is left alone.
-CliRun RunCli(const std::filesystem::path& config, const std::string& arguments) {
-  const std::string command = "KELVORA_CONFIG_HOME='" + config.string() + "' '" KELVORA_BIN_DIR
-                              "/kelvora-cli' " + arguments;
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 class CliSettings : public ::testing::Test {
  protected:
   json Settings() {
-    CliRun run = RunCli(root / "config", "--data-path '" + data().string() + "' settings");
+    const test::CliOutcome run = Run({"settings"});
     EXPECT_EQ(run.status, 0);
     return json::parse(run.out, nullptr, /*allow_exceptions=*/false);
   }
   std::filesystem::path data() const { return root / "data"; }
+  // The machine store lives in root/config.
+  test::CliOutcome Run(const std::vector<std::string>& args) {
+    return test::RunCli(test::BuiltCli(), data(), root.path(), args);
+  }
 
   TempFolder root;
 };
@@ -86,8 +71,8 @@ TEST_F(CliSettings, ReflectsEditsToChamberIni) {
 }
 
 TEST_F(CliSettings, UnknownCommandAndExtraArgumentsFail) {
-  EXPECT_EQ(RunCli(root / "config", "--data-path '" + data().string() + "' no-such-command 2>/dev/null").status, 2);
-  EXPECT_EQ(RunCli(root / "config", "--data-path '" + data().string() + "' settings extra 2>/dev/null").status, 2);
+  EXPECT_EQ(Run({"no-such-command"}).status, 2);
+  EXPECT_EQ(Run({"settings", "extra"}).status, 2);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 #include "chamber/ChamberDoc.h"
 #include "chamber/OldFormatText.h"
-#include "cli/CliProcess.h"
+#include "support/CliProcess.h"
+#include "support/TempFolder.h"
 #include "platform/Prompt.h"
 
 namespace kelvora::cli::testing {
@@ -29,8 +30,10 @@ class OldFormatCommandsTest : public ::testing::Test {
     test::WriteBytes(Path("CYCLE.CHM"), chm.Text());
   }
 
-  CliRun Run(const std::string& args) { return RunCli(folder, args); }
-  std::string Stderr() { return test::ReadBytes(folder / "stderr.txt"); }
+  test::CliOutcome Run(const std::vector<std::string>& args) {
+    return test::RunCli(test::BuiltCli(), folder.path(), folder.path(), args);
+  }
+  std::string Stderr() { return test::ReadBytes(folder / "cli-stderr.txt"); }
   std::string Path(const std::string& name) { return (folder / name).string(); }
   std::string Sample() { return std::string(KELVORA_TEST_DATA) + "/old/sample.rsk"; }
 
@@ -46,8 +49,8 @@ class OldFormatCommandsTest : public ::testing::Test {
 };
 
 TEST_F(OldFormatCommandsTest, DumpReadsAnOldProfile) {
-  const CliRun r = Run("dump " + ShellQuote(Path("CYCLE.CHM")));
-  ASSERT_EQ(r.exitCode, 0) << Stderr();
+  const test::CliOutcome r = Run({"dump", Path("CYCLE.CHM")});
+  ASSERT_EQ(r.status, 0) << Stderr();
   const json j = json::parse(r.out);
   EXPECT_EQ(j["pointCount"], 4);
   EXPECT_EQ(j["temperature"], json::parse("[20.0, 80.0, 80.0, 25.0]"));
@@ -64,8 +67,8 @@ TEST_F(OldFormatCommandsTest, DumpReadsAnOldProfile) {
 }
 
 TEST_F(OldFormatCommandsTest, DumpReadsAnOldDataFileWithItsRecords) {
-  const CliRun r = Run("dump " + ShellQuote(Sample()));
-  ASSERT_EQ(r.exitCode, 0) << Stderr();
+  const test::CliOutcome r = Run({"dump", Sample()});
+  ASSERT_EQ(r.status, 0) << Stderr();
   const json j = json::parse(r.out);
   EXPECT_EQ(j["recordCount"], 3);
   EXPECT_EQ(j["recordTime"], json::parse("[0.0, 1.0, 2.0]"));
@@ -77,7 +80,7 @@ TEST_F(OldFormatCommandsTest, DumpReadsAnOldDataFileWithItsRecords) {
 }
 
 TEST_F(OldFormatCommandsTest, ConvertMakesCurrentFilesFromOldOnes) {
-  ASSERT_EQ(Run("convert " + ShellQuote(Path("CYCLE.CHM")) + " " + ShellQuote(Path("cycle.qcp"))).exitCode, 0)
+  ASSERT_EQ(Run({"convert", Path("CYCLE.CHM"), Path("cycle.qcp")}).status, 0)
       << Stderr();
   auto doc = MakeDoc();
   ASSERT_TRUE(doc->OpenFile(Path("cycle.qcp"), false));
@@ -85,7 +88,7 @@ TEST_F(OldFormatCommandsTest, ConvertMakesCurrentFilesFromOldOnes) {
   EXPECT_FLOAT_EQ(doc->time[1], 1.0f);
   EXPECT_EQ(doc->kind[0], chamber::kShort);
 
-  ASSERT_EQ(Run("convert " + ShellQuote(Sample()) + " " + ShellQuote(Path("sample.qcd"))).exitCode, 0) << Stderr();
+  ASSERT_EQ(Run({"convert", Sample(), Path("sample.qcd")}).status, 0) << Stderr();
   ASSERT_TRUE(doc->OpenFile(Path("sample.qcd"), false));
   EXPECT_EQ(doc->recordCount, 3);
   EXPECT_EQ(doc->recordHumidity[0][2], 47.0f);
@@ -93,16 +96,16 @@ TEST_F(OldFormatCommandsTest, ConvertMakesCurrentFilesFromOldOnes) {
   EXPECT_EQ(doc->vibBlock[0][32], -1.0f);
   EXPECT_EQ(doc->lastTickText, "Mar 04, 1999 14:05:09");
 
-  ASSERT_EQ(Run("convert " + ShellQuote(Sample()) + " " + ShellQuote(Path("sample.json"))).exitCode, 0) << Stderr();
+  ASSERT_EQ(Run({"convert", Sample(), Path("sample.json")}).status, 0) << Stderr();
   EXPECT_EQ(json::parse(test::ReadBytes(Path("sample.json")))["recordCount"], 3);
 }
 
 TEST_F(OldFormatCommandsTest, ConvertRefusesWhatAnOldFileCannotGive) {
   // A profile has no records to make a data file of.
-  EXPECT_EQ(Run("convert " + ShellQuote(Path("CYCLE.CHM")) + " " + ShellQuote(Path("out.qcd"))).exitCode, 2);
-  EXPECT_NE(Run("convert " + ShellQuote(Path("missing.rsk")) + " " + ShellQuote(Path("out.json"))).exitCode, 0);
+  EXPECT_EQ(Run({"convert", Path("CYCLE.CHM"), Path("out.qcd")}).status, 2);
+  EXPECT_NE(Run({"convert", Path("missing.rsk"), Path("out.json")}).status, 0);
   EXPECT_NE(Stderr().find("cannot read"), std::string::npos) << Stderr();
-  EXPECT_EQ(Run("dump " + ShellQuote(Path("missing.chm"))).exitCode, 1);
+  EXPECT_EQ(Run({"dump", Path("missing.chm")}).status, 1);
   EXPECT_FALSE(std::filesystem::exists(Path("out.qcd")));
   EXPECT_FALSE(std::filesystem::exists(Path("out.json")));
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Runs kelvora-cli as a child process with its data folder and configuration home in a
-// scratch folder, capturing what it prints.
+// scratch folder, capturing what it prints. No shell is involved: arguments reach the
+// program exactly as given.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,9 +16,23 @@ struct CliOutcome {
   std::string err;
 };
 
+// A started child; its output goes to files under the scratch folder while it runs.
+struct CliChild {
+  pid_t pid = -1;
+  std::filesystem::path outFile, errFile;
+};
+
+// The kelvora-cli of this build.
+std::string BuiltCli();
+
 // `cli` is the program; `data` becomes --data-path; `root` holds the configuration home
-// and the captured output files.
-CliOutcome RunCli(const std::string& cli, const std::filesystem::path& data,
-                  const std::filesystem::path& root, const std::vector<std::string>& args);
+// ("config") and the captured output files.
+CliChild StartCli(const std::string& cli, const std::filesystem::path& data, const std::filesystem::path& root,
+                  const std::vector<std::string>& args);
+// Waits for the child and collects what it printed.
+CliOutcome FinishCli(const CliChild& child);
+
+CliOutcome RunCli(const std::string& cli, const std::filesystem::path& data, const std::filesystem::path& root,
+                  const std::vector<std::string>& args);
 
 }  // namespace kelvora::test
