@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "app/GraphColorKeys.h"
 #include "platform/Log.h"
 #include "platform/MachineStore.h"
 #include "platform/Text.h"
@@ -122,31 +123,6 @@ void LoadCalibration(const IniFile& ini, Calibration& c) {
   c.outputScale = DeriveOutputScale(c.outputV1, c.outputV2, c.outputGRms1, c.outputGRms2);
 }
 
-void LoadGraphColors(const IniFile& ini, GraphColors& g) {
-  constexpr char kSection[] = "Graph Colors";
-  g.arrow = ini.GetInt(kSection, "Arrow Color", 6);
-  g.background1 = ini.GetInt(kSection, "Back Ground 1", 7);
-  g.background2 = ini.GetInt(kSection, "Back Ground 2", 7);
-  g.border1 = ini.GetInt(kSection, "Border 1", 4);
-  g.border2 = ini.GetInt(kSection, "Border 2", 4);
-  g.mainGraph = ini.GetInt(kSection, "Main Graph Color", 15);
-  g.gridLines = ini.GetInt(kSection, "Grid Lines", 0);
-  g.mainLegend = ini.GetInt(kSection, "Main Legend", 2);
-  g.demandLine = ini.GetInt(kSection, "Demand Line", 10);
-  g.controlLine = ini.GetInt(kSection, "Control Line", 9);
-  const GraphColors defaults;
-  for (int n = 1; n <= 16; ++n) {
-    const auto i = static_cast<std::size_t>(n - 1);
-    g.variableLines[i] = ini.GetInt(kSection, FormatC("Variable %d Line", n), defaults.variableLines[i]);
-  }
-  g.toleranceLines = ini.GetInt(kSection, "Tolerance Lines", 14);
-  g.abortLines = ini.GetInt(kSection, "Abort Lines", 12);
-  for (int n = 1; n <= 6; ++n) {
-    g.bottomDataFields[static_cast<std::size_t>(n - 1)] =
-        ini.GetInt(kSection, FormatC("Bottom Data Field %d", n), 0);
-  }
-}
-
 // A manual-edit rate never exceeds the system's rate limit when there is one.
 double LimitRate(double rate, double limit) { return (limit > 0 && limit < rate) ? limit : rate; }
 
@@ -200,7 +176,7 @@ LoadResult LoadGlobalSettings(const MachineStore& machine, const std::filesystem
   s.graphUpdateMs = ParseIntLikeAtoi(ini.GetString("Graph Time", "mS Update Time", "1000"));
   s.remoteControlFile = ini.GetString(kSystemParameters, "Remote Control File", "");
 
-  LoadGraphColors(ini, s.graphColors);
+  s.graphColors = ReadGraphColors(ini);
 
   s.temperatureRateLimit = ini.GetReal(kSystemParameters, "Temperature Rate Limit", "0");
   s.humidityRateLimit = ini.GetReal(kSystemParameters, "Humidity Rate Limit", "0");

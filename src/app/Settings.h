@@ -43,7 +43,7 @@ struct GraphColors {
       gridLines = 0, mainLegend = 2, demandLine = 10, controlLine = 9;
   std::array<int, 16> variableLines{2, 1, 5, 4, 14, 10, 17, 9, 9, 1, 5, 4, 14, 10, 17, 9};
   int toleranceLines = 14, abortLines = 12;
-  std::array<int, 6> bottomDataFields{};
+  std::array<int, 12> bottomDataFields{};
 };
 
 // Machine store subkey "Printer": page set-up handed to the graphs' printing. A value

@@ -15,6 +15,7 @@
 #include "ui/dialogs/CChamberEdit.h"
 #include "ui/dialogs/ManualEditState.h"
 #include "ui/dialogs/CChamberStartOffset.h"
+#include "ui/dialogs/CGraphColors.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/graphs/ChamberGraph.h"
 
@@ -91,10 +92,17 @@ void ShowManualEdit(const FrameContext& context, chamber::ManualEditSettings& se
 
 FrameWindows StandardFrameWindows(const FrameContext& context) {
   FrameWindows windows;
-  const GraphEnvironment environment = GraphEnvironmentFrom(context.settings);
-  windows.newGraph = [environment](chamber::CChamberDoc& doc, const GraphSettings& settings,
-                                   QWidget* parent) -> QWidget* {
+  windows.newGraph = [](chamber::CChamberDoc& doc, const GraphSettings& settings, const GraphEnvironment& environment,
+                       QWidget* parent) -> QWidget* {
     return new CChamberGraph(doc, environment, settings, parent);
+  };
+  windows.setGraphEnvironment = [](QWidget* widget, const GraphEnvironment& environment) {
+    if (auto* graph = qobject_cast<CChamberGraph*>(widget)) graph->SetEnvironment(environment);
+  };
+  windows.graphColors = [](const app::GraphColors& current, QWidget* parent) -> std::optional<app::GraphColors> {
+    CGraphColors dialog(current, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.colors();
   };
   windows.refreshGraph = [](QWidget* widget) {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) graph->Redraw();

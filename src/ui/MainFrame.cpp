@@ -56,6 +56,7 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
 
   graphUpdateMs_ = ctx_.settings.graphUpdateMs > 0 ? ctx_.settings.graphUpdateMs : 1000;
   savedGraphUpdateMs_ = graphUpdateMs_;
+  graphEnvironment_ = GraphEnvironmentFrom(ctx_.settings);
   const platform::IniFile ini = app::ChamberIni(ctx_.folders);
   toolTips_ = ini.GetInt("System Parameters", "ToolTips", 1) != 0;
 
@@ -132,6 +133,7 @@ void CMainFrame::BuildActions() {
   add(Command::DiagnosticCounters, "Diagnostic Counters", {}, &CMainFrame::OnDiagnosticCounters);
   add(Command::Parameters, "&Parameters", {}, &CMainFrame::OnParameters);
   add(Command::NewGraph, "&New Graph", QKeySequence("Ctrl+N"), &CMainFrame::OnNewGraph, QStyle::SP_FileDialogDetailedView);
+  add(Command::GraphColors, "Graph &Colors", {}, &CMainFrame::OnGraphColors);
   add(Command::GraphUpdateTime, "Graph Update &Time", {}, &CMainFrame::OnGraphUpdateTime);
   add(Command::PauseGraphUpdates, "Pause Graph Updates", QKeySequence("Ctrl+P"), &CMainFrame::OnPauseGraphUpdates,
       QStyle::SP_MediaPause)->setCheckable(true);
@@ -151,6 +153,7 @@ void CMainFrame::BuildActions() {
   actions_[Command::ToolTips]->setChecked(toolTips_);
   actions_[Command::NewGraph]->setEnabled(static_cast<bool>(windows_.newGraph));
   actions_[Command::Parameters]->setEnabled(static_cast<bool>(windows_.parameters));
+  actions_[Command::GraphColors]->setEnabled(static_cast<bool>(windows_.graphColors));
 }
 
 QAction* CMainFrame::command(Command c) const { return actions_.at(c); }
@@ -194,6 +197,7 @@ void CMainFrame::BuildMenus() {
 
   QMenu* graph = menuBar()->addMenu("&Graph");
   graph->addAction(actions_[Command::NewGraph]);
+  graph->addAction(actions_[Command::GraphColors]);
   graph->addAction(actions_[Command::GraphUpdateTime]);
   graph->addAction(actions_[Command::PauseGraphUpdates]);
 

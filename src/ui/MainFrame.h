@@ -57,7 +57,7 @@ struct FrameContext {
 enum class Command {
   OpenTest, SelectTestType, DataFile, Explorer, Exit,
   RunTest, StopTest, Advance, DiagnosticCounters, Parameters,
-  NewGraph, GraphUpdateTime, PauseGraphUpdates,
+  NewGraph, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
   ImportProfiles, ImportData,
@@ -68,9 +68,15 @@ enum class Command {
 struct FrameWindows {
   // A new graph window of the document with these settings; the frame puts it into the
   // MDI area.
-  std::function<QWidget*(chamber::CChamberDoc&, const GraphSettings& settings, QWidget* parent)> newGraph;
+  std::function<QWidget*(chamber::CChamberDoc&, const GraphSettings& settings, const GraphEnvironment& environment,
+                         QWidget* parent)>
+      newGraph;
   // Redraws one graph window made by newGraph.
   std::function<void(QWidget*)> refreshGraph;
+  // New units or colours for a graph window made by newGraph; it redraws.
+  std::function<void(QWidget*, const GraphEnvironment&)> setGraphEnvironment;
+  // The Graph Colors window: the colours chosen, or nullopt for Cancel.
+  std::function<std::optional<app::GraphColors>(const app::GraphColors& current, QWidget* parent)> graphColors;
   // The settings of a graph window made by newGraph (nullopt for any other widget).
   std::function<std::optional<GraphSettings>(QWidget*)> graphSettings;
   // The configuration sheet on its "Configuration" page; true when it changed the
@@ -126,6 +132,9 @@ class CMainFrame : public QMainWindow {
   void SaveGraphLayout();
   void RestoreGraphLayout();
   int graphLayoutNumber() const { return testKind_ * 100; }
+  // Writes every [Graph Colors] key and redraws every graph window in the new colours.
+  void ApplyGraphColors(const app::GraphColors& colors);
+  const GraphEnvironment& graphEnvironment() const { return graphEnvironment_; }
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
   CChamberBigDisplay* bigDisplay() const;
@@ -210,6 +219,7 @@ class CMainFrame : public QMainWindow {
   void OnImportProfiles();
   void OnImportData();
   void OnGraphUpdateTime();
+  void OnGraphColors();
   void OnPauseGraphUpdates();
   void OnControlButtons();
   void OnResetControlButtons();
@@ -250,6 +260,7 @@ class CMainFrame : public QMainWindow {
   QTimer timer_;
   QPointer<CChamberBigDisplay> bigDisplay_;
   int testKind_ = kTestKindChamber;
+  GraphEnvironment graphEnvironment_;
   int graphUpdateMs_ = 1000;
   int savedGraphUpdateMs_ = 1000;
   bool graphsPaused_ = false;

@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/GraphColorKeys.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/ImportOldData.h"
 #include "controllers/SerialController.h"
+#include "platform/Log.h"
 #include "platform/MachineStore.h"
 #include "ui/BigDisplay.h"
 #include "ui/MainFrame.h"
@@ -56,7 +58,7 @@ void CMainFrame::OnNewGraphOfKind(int kind) {
 QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, const GraphSettings& settings,
                                            const QString& fileText) {
   if (!windows_.newGraph) return nullptr;
-  QWidget* graph = windows_.newGraph(doc, settings, nullptr);
+  QWidget* graph = windows_.newGraph(doc, settings, graphEnvironment_, nullptr);
   if (!graph) return nullptr;
   QMdiSubWindow* sub = mdi_->addSubWindow(graph);
   sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -152,6 +154,21 @@ void CMainFrame::RestoreGraphLayout() {
     if (window.placement.showState == app::kShowMinimized) sub->showMinimized();
   }
   if (layout->bigDisplay) PlaceBigDisplay(*layout->bigDisplay);
+}
+
+void CMainFrame::OnGraphColors() {
+  if (!windows_.graphColors) return;
+  if (const auto colors = windows_.graphColors(graphEnvironment_.colors, this)) ApplyGraphColors(*colors);
+}
+
+void CMainFrame::ApplyGraphColors(const app::GraphColors& colors) {
+  if (!app::WriteGraphColors(app::ChamberIni(ctx_.folders), colors)) {
+    platform::LogWarning("the graph colours could not be written to chamber.ini; they apply until the program ends");
+  }
+  ctx_.settings.graphColors = colors;
+  graphEnvironment_.colors = colors;
+  if (!windows_.setGraphEnvironment) return;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) windows_.setGraphEnvironment(sub->widget(), graphEnvironment_);
 }
 
 CChamberBigDisplay* CMainFrame::bigDisplay() const { return bigDisplay_.data(); }

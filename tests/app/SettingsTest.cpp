@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/GraphColorKeys.h"
 #include "platform/MachineStore.h"
 #include "support/TempFolder.h"
 
@@ -200,6 +201,23 @@ TEST_F(SettingsTest, CalibrationColorsLabelsAndOutputScale) {
   EXPECT_EQ(s.graphColors.gridLines, 8);
   EXPECT_EQ(s.loopLabels[1], "A label longer than");
   EXPECT_EQ(s.graphUpdateMs, 250);
+}
+
+TEST_F(SettingsTest, GraphColorsWrittenAreReadBackKeyForKey) {
+  GraphColors colors;
+  int n = 0;
+  for (const GraphColorField& field : GraphColorFields(colors)) *field.value = 100 + n++;
+  EXPECT_EQ(n, 40);   // 12 frame and line colours, 16 channels, 12 data fields
+  ASSERT_TRUE(WriteGraphColors(ini(), colors));
+  const std::string text = ReadBytes(data() / "chamber.ini");
+  EXPECT_NE(text.find("Demand Line=102\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Bottom Data Field 12=139\r\n"), std::string::npos) << text;
+  const GlobalSettings s = Load().settings;
+  GraphColors read = s.graphColors;
+  n = 0;
+  for (const GraphColorField& field : GraphColorFields(read)) {
+    EXPECT_EQ(*field.value, 100 + n++) << field.key;
+  }
 }
 
 TEST_F(SettingsTest, EqualOutputPointsKeepTheDefaultScale) {

@@ -15,6 +15,7 @@
 #include "support/TempFolder.h"
 #include "ui/dialogs/CChamberEdit.h"
 #include "ui/dialogs/CChamberStartOffset.h"
+#include "ui/dialogs/CGraphColors.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/dialogs/ManualEditState.h"
 #include "app/ScheduleFlags.h"
@@ -319,6 +320,24 @@ TEST_F(ManualEditTest, StateComesFromTheEngineAndTheSettings) {
   EXPECT_EQ(state.eventLabels[0], "Door");
   EXPECT_TRUE(state.hasVibration);
   EXPECT_EQ(state.dewMode, 2);
+}
+
+TEST_F(DialogTest, GraphColorsOffersEveryKeyAndChangesOnlyWhatWasTouched) {
+  app::GraphColors stored;
+  stored.variableLines[3] = 99;   // a number outside the palette, written by hand
+  CGraphColors dialog(stored);
+  for (const char* key : {"Main Graph Color", "Demand Line", "Variable 16 Line", "Bottom Data Field 12", "Abort Lines"}) {
+    EXPECT_NE(dialog.choice(key), nullptr) << key;
+  }
+  QComboBox* demand = dialog.choice("Demand Line");
+  ASSERT_NE(demand, nullptr);
+  EXPECT_EQ(demand->currentData().toInt(), 10);
+  demand->setCurrentIndex(demand->findData(12));
+  const app::GraphColors chosen = dialog.colors();
+  EXPECT_EQ(chosen.demandLine, 12);
+  EXPECT_EQ(chosen.variableLines[3], 99) << "kept, not turned into another colour";
+  EXPECT_EQ(chosen.variableLines[0], stored.variableLines[0]);
+  EXPECT_EQ(chosen.controlLine, stored.controlLine);
 }
 
 }  // namespace

@@ -390,6 +390,26 @@ TEST_F(MainWindow, SleepIsRefusedAndAForcedSleepStopsTheTestAndSavesFirst) {
   ASSERT_TRUE(TickUntil([&] { return frame->document()->recordCount > before + 2; }));
 }
 
+TEST_F(MainWindow, NewGraphColorsAreWrittenAndRedrawEveryGraph) {
+  Start();
+  auto* temperature = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[0]->widget());
+  ASSERT_NE(temperature, nullptr);
+  EXPECT_EQ(temperature->environment().colors.demandLine, 10);
+  app::GraphColors colors = frame->graphEnvironment().colors;
+  colors.demandLine = 12;
+  const int before = temperature->redrawCount();
+  frame->ApplyGraphColors(colors);
+  EXPECT_EQ(temperature->environment().colors.demandLine, 12);
+  EXPECT_GT(temperature->redrawCount(), before);
+  EXPECT_EQ(Ini().GetString("Graph Colors", "Demand Line", ""), "12");
+  EXPECT_EQ(Ini().GetString("Graph Colors", "Variable 1 Line", ""), "2");
+  // A graph opened afterwards has them too.
+  frame->command(Command::NewGraph)->trigger();
+  auto* added = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList().back()->widget());
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->environment().colors.demandLine, 12);
+}
+
 TEST_F(MainWindow, AChamberProfileOnTheCommandLineBecomesTheLastChamberTest) {
   fs::create_directories(temp / "profiles");
   {

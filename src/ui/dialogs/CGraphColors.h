@@ -1,0 +1,29 @@
+#pragma once
+// The Graph Colors window: one palette choice per [Graph Colors] key. The caller
+// writes the keys and applies the colours when it is accepted.
+#include <QDialog>
+#include <vector>
+
+#include "app/Settings.h"
+
+class QComboBox;
+
+namespace kelvora::ui {
+
+class CGraphColors : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CGraphColors(const app::GraphColors& colors, QWidget* parent = nullptr);
+
+  // The choices as they stand (a colour number outside the palette is kept as it was).
+  app::GraphColors colors() const;
+  // The choice box of a key, such as "Demand Line"; null for an unknown key.
+  QComboBox* choice(const QString& key) const;
+
+ private:
+  app::GraphColors initial_;
+  std::vector<QComboBox*> boxes_;   // in the order of GraphColorFields
+};
+
+}  // namespace kelvora::ui
