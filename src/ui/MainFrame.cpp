@@ -132,6 +132,7 @@ void CMainFrame::BuildActions() {
       QStyle::SP_MediaSkipForward);
   add(Command::DiagnosticCounters, "Diagnostic Counters", {}, &CMainFrame::OnDiagnosticCounters);
   add(Command::Parameters, "&Parameters", {}, &CMainFrame::OnParameters);
+  add(Command::ControllerPid, "C&ontroller PID", {}, &CMainFrame::TogglePidWindow)->setCheckable(true);
   add(Command::NewGraph, "&New Graph", QKeySequence("Ctrl+N"), &CMainFrame::OnNewGraph, QStyle::SP_FileDialogDetailedView);
   add(Command::GraphColors, "Graph &Colors", {}, &CMainFrame::OnGraphColors);
   add(Command::GraphUpdateTime, "Graph Update &Time", {}, &CMainFrame::OnGraphUpdateTime);
@@ -179,6 +180,7 @@ void CMainFrame::BuildMenus() {
   test->addAction(actions_[Command::Advance]);
   test->addSeparator();
   test->addAction(actions_[Command::Parameters]);
+  test->addAction(actions_[Command::ControllerPid]);
   test->addAction(actions_[Command::DiagnosticCounters]);
   test->addSeparator();
   if (ctx_.security) InsertSecurityMenu(menuBar(), *ctx_.security, this);
@@ -367,6 +369,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   SaveWindowPlacement();
   SaveGraphLayout();
   CloseBigDisplay();
+  ClosePidWindow();
   event->accept();
 }
 

@@ -37,6 +37,7 @@ namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore;
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class CControllerPid;
 class CChamberControlButtons;
 class SecurityLevelPane;
 
@@ -56,7 +57,7 @@ struct FrameContext {
 // Commands of the frame that have a menu entry or a key.
 enum class Command {
   OpenTest, SelectTestType, DataFile, Explorer, Exit,
-  RunTest, StopTest, Advance, DiagnosticCounters, Parameters,
+  RunTest, StopTest, Advance, DiagnosticCounters, Parameters, ControllerPid,
   NewGraph, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
@@ -127,6 +128,10 @@ class CMainFrame : public QMainWindow {
 
   void ToggleBigDisplay();
   void CloseBigDisplay();
+  // The controller's PID table window; it goes whenever the driver is replaced.
+  void TogglePidWindow();
+  void ClosePidWindow();
+  CControllerPid* pidWindow() const;
 
   // The open test's graph windows and big display, kept under the test kind x 100.
   void SaveGraphLayout();
@@ -259,6 +264,7 @@ class CMainFrame : public QMainWindow {
   std::string statusBuffer_;
   QTimer timer_;
   QPointer<CChamberBigDisplay> bigDisplay_;
+  QPointer<CControllerPid> pidWindow_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;
   int graphUpdateMs_ = 1000;

@@ -23,6 +23,7 @@
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
 #include "ui/MainFrame.h"
+#include "ui/dialogs/CControllerPid.h"
 #include "ui/graphs/GraphLayout.h"
 
 namespace kelvora::ui {
@@ -97,6 +98,7 @@ void CMainFrame::OnParameters() {
 }
 
 void CMainFrame::RecreateDriver() {
+  ClosePidWindow();   // it works on the driver that goes now
   if (engine_) engine_->SetDriver(nullptr);
   driverHost_->Recreate();
   if (engine_) engine_->SetDriver(driver());
@@ -191,6 +193,38 @@ void CMainFrame::OnResetControlButtons() {
     CloseBigDisplay();
     ToggleBigDisplay();
   }
+  if (pidWindow_) {
+    ClosePidWindow();
+    TogglePidWindow();
+  }
+}
+
+CControllerPid* CMainFrame::pidWindow() const { return pidWindow_.data(); }
+
+void CMainFrame::ClosePidWindow() {
+  if (!pidWindow_) return;
+  CControllerPid* window = pidWindow_.data();
+  pidWindow_.clear();
+  window->hide();          // stops its read check
+  window->deleteLater();   // the request may come from inside its own handler
+  actions_[Command::ControllerPid]->setChecked(false);
+}
+
+void CMainFrame::TogglePidWindow() {
+  if (pidWindow_) {
+    ClosePidWindow();
+    return;
+  }
+  controllers::CSerialController* drv = driver();
+  if (!drv) return;
+  pidWindow_ = new CControllerPid(*drv, *ctx_.prompt, this);
+  pidWindow_->setAttribute(Qt::WA_DeleteOnClose);
+  // Its own Close button deletes it; the menu tick follows. The action is the context,
+  // so nothing runs once the frame's members are gone.
+  QAction* action = actions_[Command::ControllerPid];
+  connect(pidWindow_, &QObject::destroyed, action, [action] { action->setChecked(false); });
+  pidWindow_->show();
+  actions_[Command::ControllerPid]->setChecked(true);
 }
 
 void CMainFrame::OnToolTips() {

@@ -165,6 +165,7 @@ bool CMainFrame::SelectTest(int testKind, std::string path) {
     SaveGraphLayout();
   }
   CloseBigDisplay();
+  ClosePidWindow();
   if (barsShownOnce_) controlButtonsFlag_ = chamberBar_->isVisible();
   HideControlBars();
   if (isMinimized()) showNormal();

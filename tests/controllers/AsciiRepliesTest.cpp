@@ -114,7 +114,9 @@ TEST(ReplyParsers, SunNumbers) {
   for (const auto& c : cases) {
     const auto value = ParseSunNumber(c.line);
     ASSERT_EQ(value.has_value(), c.value.has_value()) << c.line;
-    if (value) EXPECT_NEAR(*value, *c.value, 1e-9) << c.line;
+    if (value) {
+      EXPECT_NEAR(*value, *c.value, 1e-9) << c.line;
+    }
   }
 }
 
@@ -131,7 +133,9 @@ TEST(ReplyParsers, NavigatorTenths) {
   for (const auto& c : cases) {
     const auto value = ParseNavigatorTenths(c.reply);
     ASSERT_EQ(value.has_value(), c.value.has_value()) << c.reply;
-    if (value) EXPECT_NEAR(*value, *c.value, 1e-9) << c.reply;
+    if (value) {
+      EXPECT_NEAR(*value, *c.value, 1e-9) << c.reply;
+    }
   }
   EXPECT_EQ(ParseNavigatorInteger("37\r"), 37);
   EXPECT_EQ(ParseNavigatorInteger("BAD!\r"), std::nullopt);

@@ -6,15 +6,19 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <optional>
 
 #include "QtTestApp.h"
+#include "UiWait.h"
+#include "controllers/Simulated.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "support/TempFolder.h"
 #include "ui/dialogs/CChamberEdit.h"
 #include "ui/dialogs/CChamberStartOffset.h"
+#include "ui/dialogs/CControllerPid.h"
 #include "ui/dialogs/CGraphColors.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/dialogs/ManualEditState.h"
@@ -338,6 +342,61 @@ TEST_F(DialogTest, GraphColorsOffersEveryKeyAndChangesOnlyWhatWasTouched) {
   EXPECT_EQ(chosen.variableLines[3], 99) << "kept, not turned into another colour";
   EXPECT_EQ(chosen.variableLines[0], stored.variableLines[0]);
   EXPECT_EQ(chosen.controlLine, stored.controlLine);
+}
+
+// The PID window against a simulated chamber's worker, which services the table events.
+class PidWindowTest : public DialogTest {
+ protected:
+  PidWindowTest() {
+    clock.Release();   // the simulated chamber's pacing does not wait
+    context.iniFile = iniPath;
+    context.programFolder = folder.path();
+    context.clock = &clock;
+  }
+  ~PidWindowTest() override { driver.Stop(); }
+
+  platform::VirtualClock clock;
+  controllers::ControllerContext context;
+  controllers::CSimulated driver{context};
+};
+
+TEST_F(PidWindowTest, ReadFillsTheTableAndWriteHandsItToTheController) {
+  driver.Start();   // the simulated chamber has cascade control
+  CControllerPid window(driver, prompt);
+  EXPECT_TRUE(window.cascadeHigh()->isVisibleTo(&window));
+  // What the controller answers to a read.
+  driver.pidP[2] = 12.5f;
+  driver.pidD[6] = 0.25f;
+  driver.cascadeLow = -40.0f;
+  window.Read();
+  ASSERT_TRUE(kelvora::testing::RunEventsUntil([&] { return window.statusText().startsWith("Read from"); }));
+  EXPECT_EQ(window.table()->item(2, 0)->text(), "12.5");
+  EXPECT_EQ(window.table()->item(6, 2)->text(), "0.25");
+  EXPECT_EQ(window.cascadeLow()->text(), "-40");
+
+  window.table()->item(0, 1)->setText("300");
+  window.cascadeHigh()->setText(" 150.5 ");
+  ASSERT_TRUE(window.Write());
+  EXPECT_FLOAT_EQ(driver.pidI[0].load(), 300.0f);
+  EXPECT_FLOAT_EQ(driver.cascadeHigh.load(), 150.5f);
+  EXPECT_FLOAT_EQ(driver.pidP[2].load(), 12.5f);
+  ASSERT_TRUE(kelvora::testing::RunEventsUntil([&] { return driver.pidValid.load() == 1; }));
+}
+
+TEST_F(PidWindowTest, AFieldThatIsNotANumberWritesNothing) {
+  driver.Start();
+  driver.hasCascade = 0;   // as a controller without cascade control reports
+  CControllerPid window(driver, prompt);
+  EXPECT_FALSE(window.cascadeHigh()->isVisibleTo(&window)) << "no cascade control on this controller";
+  for (const char* bad : {"", "abc", "1e999", "12,5"}) {
+    window.table()->item(1, 0)->setText("7");
+    window.table()->item(4, 2)->setText(bad);
+    prompt.messages.clear();
+    EXPECT_FALSE(window.Write()) << bad;
+    ASSERT_EQ(prompt.messages.size(), 1u) << bad;
+    EXPECT_EQ(prompt.messages[0].text, "Set 5, Rate: please enter a number.");
+    EXPECT_FLOAT_EQ(driver.pidP[1].load(), 0.0f) << "nothing handed over";
+  }
 }
 
 }  // namespace

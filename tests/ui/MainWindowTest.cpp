@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "ui/ControlApp.h"
 #include "ui/MainFrame.h"
 #include "ui/PowerEvents.h"
+#include "ui/dialogs/CControllerPid.h"
 #include "ui/graphs/ChamberGraph.h"
 
 namespace kelvora::ui {
@@ -408,6 +410,28 @@ TEST_F(MainWindow, NewGraphColorsAreWrittenAndRedrawEveryGraph) {
   auto* added = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList().back()->widget());
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->environment().colors.demandLine, 12);
+}
+
+TEST_F(MainWindow, ThePidWindowToggledReopenedAndClosedWithTheTest) {
+  Start();
+  frame->command(Command::ControllerPid)->trigger();
+  ASSERT_NE(frame->pidWindow(), nullptr);
+  EXPECT_TRUE(frame->command(Command::ControllerPid)->isChecked());
+  QPointer<CControllerPid> first = frame->pidWindow();
+  frame->command(Command::ResetControlButtons)->trigger();   // closes and reopens it
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  ASSERT_NE(frame->pidWindow(), nullptr);
+  // Its own Close button deletes it and clears the tick.
+  frame->pidWindow()->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame->pidWindow(), nullptr);
+  EXPECT_FALSE(frame->command(Command::ControllerPid)->isChecked());
+  // Opening another test closes it, as it belongs to the old one.
+  frame->command(Command::ControllerPid)->trigger();
+  ASSERT_NE(frame->pidWindow(), nullptr);
+  ASSERT_TRUE(frame->SelectTest(CMainFrame::kTestKindChamber, {}));
+  EXPECT_EQ(frame->pidWindow(), nullptr);
 }
 
 TEST_F(MainWindow, AChamberProfileOnTheCommandLineBecomesTheLastChamberTest) {
