@@ -14,6 +14,7 @@
 #include "platform/SerialPort.h"
 #include "ui/dialogs/CChamberEdit.h"
 #include "ui/dialogs/ManualEditState.h"
+#include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CGraphColors.h"
 #include "ui/dialogs/CParameters.h"
@@ -99,6 +100,15 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
   windows.setGraphEnvironment = [](QWidget* widget, const GraphEnvironment& environment) {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) graph->SetEnvironment(environment);
   };
+  platform::Prompt* prompt = context.prompt;
+  windows.graphSelection = [prompt](QWidget* widget, QWidget* parent) {
+    auto* graph = qobject_cast<CChamberGraph*>(widget);
+    if (!graph) return false;
+    CChamberGraphSelection dialog(graph->settings(), *prompt, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    graph->SetSettings(dialog.settings());
+    return true;
+  };
   windows.graphColors = [](const app::GraphColors& current, QWidget* parent) -> std::optional<app::GraphColors> {
     CGraphColors dialog(current, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -117,7 +127,6 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
                                                  QWidget* parent) {
     ShowManualEdit(context, *manualSettings, engine, parent);
   };
-  platform::Prompt* prompt = context.prompt;
   windows.startOffset = [prompt](std::int64_t lastRunSeconds, QWidget* parent) {
     return CChamberStartOffset::Ask(lastRunSeconds, *prompt, parent);
   };

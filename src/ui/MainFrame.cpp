@@ -134,6 +134,7 @@ void CMainFrame::BuildActions() {
   add(Command::Parameters, "&Parameters", {}, &CMainFrame::OnParameters);
   add(Command::ControllerPid, "C&ontroller PID", {}, &CMainFrame::TogglePidWindow)->setCheckable(true);
   add(Command::NewGraph, "&New Graph", QKeySequence("Ctrl+N"), &CMainFrame::OnNewGraph, QStyle::SP_FileDialogDetailedView);
+  add(Command::GraphSelection, "Graph &Selection...", {}, &CMainFrame::OnGraphSelection);
   add(Command::GraphColors, "Graph &Colors", {}, &CMainFrame::OnGraphColors);
   add(Command::GraphUpdateTime, "Graph Update &Time", {}, &CMainFrame::OnGraphUpdateTime);
   add(Command::PauseGraphUpdates, "Pause Graph Updates", QKeySequence("Ctrl+P"), &CMainFrame::OnPauseGraphUpdates,
@@ -155,6 +156,7 @@ void CMainFrame::BuildActions() {
   actions_[Command::NewGraph]->setEnabled(static_cast<bool>(windows_.newGraph));
   actions_[Command::Parameters]->setEnabled(static_cast<bool>(windows_.parameters));
   actions_[Command::GraphColors]->setEnabled(static_cast<bool>(windows_.graphColors));
+  actions_[Command::GraphSelection]->setEnabled(static_cast<bool>(windows_.graphSelection));
 }
 
 QAction* CMainFrame::command(Command c) const { return actions_.at(c); }
@@ -199,6 +201,7 @@ void CMainFrame::BuildMenus() {
 
   QMenu* graph = menuBar()->addMenu("&Graph");
   graph->addAction(actions_[Command::NewGraph]);
+  graph->addAction(actions_[Command::GraphSelection]);
   graph->addAction(actions_[Command::GraphColors]);
   graph->addAction(actions_[Command::GraphUpdateTime]);
   graph->addAction(actions_[Command::PauseGraphUpdates]);

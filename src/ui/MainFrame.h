@@ -58,7 +58,7 @@ struct FrameContext {
 enum class Command {
   OpenTest, SelectTestType, DataFile, Explorer, Exit,
   RunTest, StopTest, Advance, DiagnosticCounters, Parameters, ControllerPid,
-  NewGraph, GraphColors, GraphUpdateTime, PauseGraphUpdates,
+  NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
   ImportProfiles, ImportData,
@@ -76,6 +76,9 @@ struct FrameWindows {
   std::function<void(QWidget*)> refreshGraph;
   // New units or colours for a graph window made by newGraph; it redraws.
   std::function<void(QWidget*, const GraphEnvironment&)> setGraphEnvironment;
+  // The graph selection window on a graph window made by newGraph; true when it changed
+  // the graph's settings (the graph has redrawn).
+  std::function<bool(QWidget* graph, QWidget* parent)> graphSelection;
   // The Graph Colors window: the colours chosen, or nullopt for Cancel.
   std::function<std::optional<app::GraphColors>(const app::GraphColors& current, QWidget* parent)> graphColors;
   // The settings of a graph window made by newGraph (nullopt for any other widget).
@@ -225,6 +228,7 @@ class CMainFrame : public QMainWindow {
   void OnImportData();
   void OnGraphUpdateTime();
   void OnGraphColors();
+  void OnGraphSelection();
   void OnPauseGraphUpdates();
   void OnControlButtons();
   void OnResetControlButtons();

@@ -41,6 +41,15 @@ app::WindowPlacement PlacementOf(const QRect& r, std::uint32_t showState) {
 
 QRect RectOf(const app::WindowRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
+// The name a graph window's title starts with: the test's file name, or the imported file's.
+constexpr const char* kGraphName = "kelvoraGraphName";
+
+void SetGraphTitle(QMdiSubWindow* sub, int kind) {
+  const char* titles[] = {"Temperature", "Humidity", "Vibration"};
+  sub->setWindowTitle(QString("%1 - %2").arg(sub->property(kGraphName).toString(),
+                                            titles[std::clamp(kind - kTemperatureGraph, 0, 2)]));
+}
+
 }  // namespace
 
 void CMainFrame::OnNewGraph() {
@@ -62,8 +71,8 @@ QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, const Grap
   if (!graph) return nullptr;
   QMdiSubWindow* sub = mdi_->addSubWindow(graph);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  const char* titles[] = {"Temperature", "Humidity", "Vibration"};
-  sub->setWindowTitle(QString("%1 - %2").arg(fileText, titles[std::clamp(settings.kind - kTemperatureGraph, 0, 2)]));
+  sub->setProperty(kGraphName, fileText);
+  SetGraphTitle(sub, settings.kind);
   sub->setWindowIcon(windowIcon());
   sub->resize(640, 420);
   sub->show();
@@ -154,6 +163,15 @@ void CMainFrame::RestoreGraphLayout() {
     if (window.placement.showState == app::kShowMinimized) sub->showMinimized();
   }
   if (layout->bigDisplay) PlaceBigDisplay(*layout->bigDisplay);
+}
+
+void CMainFrame::OnGraphSelection() {
+  QMdiSubWindow* sub = mdi_->activeSubWindow();
+  if (!sub || !windows_.graphSelection || !windows_.graphSelection(sub->widget(), this)) return;
+  // The kind may have changed, and the title names it.
+  if (windows_.graphSettings) {
+    if (const auto settings = windows_.graphSettings(sub->widget())) SetGraphTitle(sub, settings->kind);
+  }
 }
 
 void CMainFrame::OnGraphColors() {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTimer>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/Prompt.h"
 #include "support/TempFolder.h"
 #include "ui/dialogs/CChamberEdit.h"
+#include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CControllerPid.h"
 #include "ui/dialogs/CGraphColors.h"
@@ -397,6 +399,42 @@ TEST_F(PidWindowTest, AFieldThatIsNotANumberWritesNothing) {
     EXPECT_EQ(prompt.messages[0].text, "Set 5, Rate: please enter a number.");
     EXPECT_FLOAT_EQ(driver.pidP[1].load(), 0.0f) << "nothing handed over";
   }
+}
+
+TEST_F(DialogTest, GraphSelectionEditsEveryFieldAndRefusesALimitThatIsNotANumber) {
+  GraphSettings start;
+  start.yMaximum = 80.0;
+  CChamberGraphSelection dialog(start, prompt);
+  // Kinds this build cannot draw are listed but cannot be chosen.
+  auto* model = qobject_cast<QStandardItemModel*>(dialog.kindBox()->model());
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(dialog.kindBox()->count(), 8);
+  EXPECT_TRUE(model->item(2)->isEnabled());
+  EXPECT_FALSE(model->item(5)->isEnabled());
+  EXPECT_EQ(dialog.limitField(3)->text(), "80");
+
+  dialog.kindBox()->setCurrentIndex(1);
+  dialog.channelBox(2)->setChecked(false);
+  dialog.logBox(true)->setChecked(true);
+  dialog.legendField(0)->setText("Chamber 4");
+  dialog.limitField(2)->setText("x");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), 0) << "still open";
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Y minimum: please enter a number.");
+
+  dialog.limitField(2)->setText("0.5");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  const GraphSettings& s = dialog.settings();
+  EXPECT_EQ(s.kind, kHumidityGraph);
+  EXPECT_FALSE(s.channels[2]);
+  EXPECT_TRUE(s.channels[3]);
+  EXPECT_TRUE(s.logY);
+  EXPECT_FALSE(s.logX);
+  EXPECT_DOUBLE_EQ(s.yMinimum, 0.5);
+  EXPECT_DOUBLE_EQ(s.yMaximum, 80.0);
+  EXPECT_EQ(s.legend[0], "Chamber 4");
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <thread>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +35,7 @@
 #include "ui/ControlApp.h"
 #include "ui/MainFrame.h"
 #include "ui/PowerEvents.h"
+#include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/dialogs/CControllerPid.h"
 #include "ui/graphs/ChamberGraph.h"
 
@@ -432,6 +435,23 @@ TEST_F(MainWindow, ThePidWindowToggledReopenedAndClosedWithTheTest) {
   ASSERT_NE(frame->pidWindow(), nullptr);
   ASSERT_TRUE(frame->SelectTest(CMainFrame::kTestKindChamber, {}));
   EXPECT_EQ(frame->pidWindow(), nullptr);
+}
+
+TEST_F(MainWindow, GraphSelectionChangesTheActiveGraphAndItsTitle) {
+  Start();
+  QMdiSubWindow* sub = frame->mdiArea()->subWindowList()[0];
+  frame->mdiArea()->setActiveSubWindow(sub);
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<CChamberGraphSelection*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->kindBox()->setCurrentIndex(2);   // vibration
+    dialog->accept();
+  });
+  frame->command(Command::GraphSelection)->trigger();
+  auto* graph = qobject_cast<CChamberGraph*>(sub->widget());
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->settings().kind, kVibrationGraph);
+  EXPECT_EQ(sub->windowTitle(), "Default - Vibration");
 }
 
 TEST_F(MainWindow, AChamberProfileOnTheCommandLineBecomesTheLastChamberTest) {
