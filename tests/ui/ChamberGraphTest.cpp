@@ -58,6 +58,15 @@ TEST_F(ChamberGraphTest, TemperatureGraphShowsSetPointAndChannelsInUse) {
   EXPECT_DOUBLE_EQ(y.majorStep, 20.0);
 }
 
+TEST_F(ChamberGraphTest, LegendLinesShowUnderTheLegendAndEmptyOnesAreLeftOut) {
+  GraphSettings s = Kind(kTemperatureGraph);
+  CChamberGraph graph(*doc, env, s);
+  EXPECT_TRUE(graph.chart().LegendNotes().isEmpty());
+  s.legend = {"Run 4", "", "Pr\xFC" "fling 7"};   // the settings hold Windows-1252 text
+  graph.SetSettings(s);
+  EXPECT_EQ(graph.chart().LegendNotes(), (QStringList{"Run 4", QString::fromUtf8("Pr\u00FCfling 7")}));
+}
+
 TEST_F(ChamberGraphTest, HumidityAndVibrationTitlesFollowUnitsAndEdition) {
   env.units.names[2] = "% RH";
   CChamberGraph humidity(*doc, env, Kind(kHumidityGraph));

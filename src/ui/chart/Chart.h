@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <span>
 
@@ -50,6 +51,8 @@ class Chart {
   virtual void SetAxis(ChartAxis axis, const ChartAxisSetup& setup) = 0;
   virtual void SetAxisTitle(ChartAxis axis, const QString& title) = 0;
   virtual void SetLegendVisible(bool visible) = 0;
+  // Lines of text under the legend (the graph's legend lines); none: nothing shown.
+  virtual void SetLegendNotes(const QStringList& lines) = 0;
   virtual void SetGridVisible(bool visible) = 0;
 
   // Series are numbered from 0 in the order they were added. X must not decrease; a NaN
@@ -68,6 +71,7 @@ class Chart {
 
   // What is shown, for the windows that describe a graph (and for checks).
   virtual QString Title() const = 0;
+  virtual QStringList LegendNotes() const = 0;
   virtual QString AxisTitle(ChartAxis axis) const = 0;
   virtual ChartAxisSetup Axis(ChartAxis axis) const = 0;
   virtual int SeriesCount() const = 0;

@@ -43,8 +43,14 @@ QCustomPlotChart::QCustomPlotChart(QWidget* parent) : plot_(new QCustomPlot(pare
   plot_->plotLayout()->addElement(1, 1, legendColumn);
   plot_->axisRect()->insetLayout()->take(plot_->legend);
   legendColumn->addElement(0, 0, plot_->legend);
-  legendColumn->addElement(1, 0, new QCPLayoutElement(plot_));   // pushes the legend up
-  legendColumn->setRowStretchFactor(1, 1000.0);
+  // Right under the legend, the graph's own lines of text.
+  notes_ = new QCPTextElement(plot_, QString());
+  notes_->setTextFlags(Qt::AlignTop | Qt::AlignLeft);
+  notes_->setVisible(false);
+  legendColumn->addElement(1, 0, notes_);
+  legendColumn->setRowStretchFactor(1, 0.001);
+  legendColumn->addElement(2, 0, new QCPLayoutElement(plot_));   // pushes both up
+  legendColumn->setRowStretchFactor(2, 1000.0);
   legendColumn->setMargins(QMargins(0, 10, 8, 10));
   plot_->plotLayout()->setColumnStretchFactor(1, 0.001);
   plot_->legend->setVisible(true);
@@ -63,6 +69,7 @@ void QCustomPlotChart::SetFonts(const ChartFonts& fonts) {
     axis->setLabelFont(fonts.axisTitles);
   }
   plot_->legend->setFont(fonts.axisNumbers);
+  notes_->setFont(fonts.axisNumbers);
   title_->setFont(fonts.title);
 }
 
@@ -101,6 +108,15 @@ void QCustomPlotChart::SetAxisTitle(ChartAxis axis, const QString& title) {
 }
 
 void QCustomPlotChart::SetLegendVisible(bool visible) { plot_->legend->setVisible(visible); }
+
+void QCustomPlotChart::SetLegendNotes(const QStringList& lines) {
+  notes_->setText(lines.join('\n'));
+  notes_->setVisible(!lines.isEmpty());
+}
+
+QStringList QCustomPlotChart::LegendNotes() const {
+  return notes_->visible() ? notes_->text().split('\n') : QStringList();
+}
 
 void QCustomPlotChart::SetGridVisible(bool visible) {
   gridVisible_ = visible;

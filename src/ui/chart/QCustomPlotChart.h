@@ -22,6 +22,7 @@ class QCustomPlotChart final : public Chart {
   void SetAxis(ChartAxis axis, const ChartAxisSetup& setup) override;
   void SetAxisTitle(ChartAxis axis, const QString& title) override;
   void SetLegendVisible(bool visible) override;
+  void SetLegendNotes(const QStringList& lines) override;
   void SetGridVisible(bool visible) override;
   void ClearSeries() override;
   int AddSeries(const QString& name, const QColor& color) override;
@@ -30,6 +31,7 @@ class QCustomPlotChart final : public Chart {
   void Replot() override;
   bool RenderTo(QPaintDevice& device, QSize size) override;
   QString Title() const override;
+  QStringList LegendNotes() const override;
   QString AxisTitle(ChartAxis axis) const override;
   ChartAxisSetup Axis(ChartAxis axis) const override;
   int SeriesCount() const override;
@@ -41,6 +43,7 @@ class QCustomPlotChart final : public Chart {
   QCustomPlot* plot_;            // owned by its parent widget, or by this when it has none
   std::unique_ptr<QCustomPlot> ownedPlot_;
   QCPTextElement* title_;
+  QCPTextElement* notes_;   // under the legend
   ChartAxisSetup axes_[2];
   bool gridVisible_ = true;
   QColor gridColor_ = Qt::black;

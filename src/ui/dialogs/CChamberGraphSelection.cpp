@@ -69,6 +69,9 @@ CChamberGraphSelection::CChamberGraphSelection(const GraphSettings& settings, pl
   (settings.blackAndWhite ? blackAndWhite_ : color_)->setChecked(true);
   dataAtBottom_ = new QCheckBox("Data at Bottom", this);
   dataAtBottom_->setChecked(settings.dataAtBottom);
+  // Kept with the settings, but not drawn by this version: offered once they are.
+  dataAtBottom_->setEnabled(false);
+  dataAtBottom_->setToolTip("Not shown by this version");
   auto* style = new QHBoxLayout;
   style->addWidget(color_);
   style->addWidget(blackAndWhite_);
@@ -85,6 +88,8 @@ CChamberGraphSelection::CChamberGraphSelection(const GraphSettings& settings, pl
   tolerance_->setChecked(settings.tolerance);
   abort_->setChecked(settings.abort);
   processVariable_->setChecked(settings.processVariable);
+  tolerance_->setEnabled(false);
+  tolerance_->setToolTip("Not shown by this version");
   traceGrid->addWidget(setPoint_, 0, 0);
   traceGrid->addWidget(tolerance_, 0, 1);
   traceGrid->addWidget(abort_, 0, 2);

@@ -120,6 +120,11 @@ void CChamberGraph::Fill(int columns) {
   chart_->SetTitle(FromCp1252(titles.title));
   chart_->SetAxisTitle(ChartAxis::X, FromCp1252(titles.xAxis));
   chart_->SetAxisTitle(ChartAxis::Y, FromCp1252(titles.yAxis));
+  QStringList notes;
+  for (const std::string& line : settings_.legend) {
+    if (!line.empty()) notes << FromCp1252(line);
+  }
+  chart_->SetLegendNotes(notes);
 
   const app::GraphColors& colors = environment_.colors;
   const bool mono = settings_.blackAndWhite;
