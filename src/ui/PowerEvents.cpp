@@ -19,7 +19,7 @@ constexpr int kCallTimeoutMs = 5000;
 PowerEvents::PowerEvents(QDBusConnection bus, QString applicationName, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), applicationName_(std::move(applicationName)) {
   if (!bus_.isConnected()) {
-    platform::LogInfo("no system bus: sleep is neither refused nor watched");
+    platform::LogInfo("no message bus to reach the login manager: sleep is neither refused nor watched");
     return;
   }
   bus_.connect(kService, kPath, kManager, "PrepareForSleep", this, SLOT(OnPrepareForSleep(bool)));

@@ -102,7 +102,11 @@ class MainWindow : public ::testing::Test {
   test::TempFolder temp;
   platform::VirtualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 365 * 50)};
   platform::RecordingPrompt prompt;
-  const QDBusConnection* powerBus = nullptr;   // null: the system bus, if any
+  // No bus unless a test brings its own: the tests never take the real machine's sleep
+  // locks.
+  QDBusConnection noBus = QDBusConnection::connectToBus(QString("unix:path=/nonexistent/kelvora-test-bus"),
+                                                        QString("kelvora-no-bus"));
+  const QDBusConnection* powerBus = &noBus;
   std::unique_ptr<CControlApp> app;
   CMainFrame* frame = nullptr;
 };
