@@ -58,6 +58,8 @@ bool MayCloseApplication(const RunEngine& engine, platform::Prompt& prompt) {
 }
 
 void StopForSuspend(RunEngine& engine) {
+  // A test that already ended keeps the reason it ended with.
+  if (!engine.IsRunning()) return;
   RecordStopCode(engine.doc(), stopcode::kRemoteFileStop);
   engine.RunCommand(RunCommandType::Stop);
 }

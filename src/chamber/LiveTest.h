@@ -19,8 +19,8 @@ bool OpenTestFile(RunEngine& engine, const std::string& path, bool quiet, platfo
 // False, with the notice, while a test runs.
 bool MayCloseApplication(const RunEngine& engine, platform::Prompt& prompt);
 
-// The computer suspends: the test stops with "Remote File Stop" (recorded before the
-// stop, so the data file the stop saves names it).
+// The computer suspends: a running test stops with "Remote File Stop" (recorded before
+// the stop, so the data file the stop saves names it). A stopped test is left as it is.
 void StopForSuspend(RunEngine& engine);
 
 // Asks to create a missing data folder; true when it exists afterwards. An empty

@@ -457,5 +457,17 @@ TEST_F(LiveTestRules, SuspendStopsTheTestAndItsFileSaysWhy) {
   EXPECT_NE(test::ReadBytes(dataFolder / files[0]).find("Remote File Stop"), std::string::npos);
 }
 
+TEST_F(LiveTestRules, SuspendAfterTheEndKeepsTheReasonTheTestEndedWith) {
+  SetProfile({{0, 20}, {10, 20}});
+  engine->StartButton();
+  RunFor(0.2);
+  engine->StopButton();
+  const std::string reason = doc->stopText;
+  const auto files = DataFiles();
+  StopForSuspend(*engine);
+  EXPECT_EQ(doc->stopText, reason);
+  EXPECT_EQ(DataFiles(), files) << "nothing saved again";
+}
+
 }  // namespace
 }  // namespace kelvora::chamber::testing
