@@ -224,6 +224,7 @@ class CMainFrame : public QMainWindow {
   void OpenDefaultGraphs();
   void OpenBigDisplay();
   void PlaceBigDisplay(const app::WindowPlacement& placement);
+  void PlaceBigDisplayFirstTime();
   void OnImportProfiles();
   void OnImportData();
   void OnGraphUpdateTime();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -40,6 +41,16 @@ app::WindowPlacement PlacementOf(const QRect& r, std::uint32_t showState) {
 }
 
 QRect RectOf(const app::WindowRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// A window saved on a larger screen (or with a damaged place) could come back where no
+// one can reach it: its title bar is brought back within `screen`'s size.
+QRect Reachable(QRect r, QSize screen) {
+  constexpr int kGrip = 50;   // this much of the title bar stays in view
+  if (screen.width() < kGrip * 2 || screen.height() < kGrip * 2) return r;
+  if (r.left() > screen.width() - kGrip || r.right() < kGrip) r.moveLeft(0);
+  if (r.top() < 0 || r.top() > screen.height() - kGrip) r.moveTop(0);
+  return r;
+}
 
 // The name a graph window's title starts with: the test's file name, or the imported file's.
 constexpr const char* kGraphName = "kelvoraGraphName";
@@ -158,7 +169,7 @@ void CMainFrame::RestoreGraphLayout() {
   for (const GraphWindowLayout& window : layout->graphs) {
     QMdiSubWindow* sub = OpenGraphWindow(*doc_, window.settings, filePaneText());
     if (!sub) break;
-    sub->setGeometry(RectOf(window.placement.normal));
+    sub->setGeometry(Reachable(RectOf(window.placement.normal), screen() ? screen()->availableSize() : QSize()));
     if (window.placement.showState == app::kShowMaximized) sub->showMaximized();
     if (window.placement.showState == app::kShowMinimized) sub->showMinimized();
   }
@@ -216,8 +227,28 @@ void CMainFrame::PlaceBigDisplay(const app::WindowPlacement& placement) {
   }
   OpenBigDisplay();
   const QRect r = RectOf(placement.normal);
+  // A place on a screen that is no longer there (a second monitor unplugged) is not kept.
+  if (!QGuiApplication::screenAt(r.topLeft() + QPoint(20, 10))) {
+    PlaceBigDisplayFirstTime();
+    return;
+  }
   const QSize own = bigDisplay_->sizeHint();
   bigDisplay_->setGeometry(r.left(), r.top(), std::min(r.width(), own.width()), std::min(r.height(), own.height()));
+  bigDisplay_->show();
+}
+
+void CMainFrame::PlaceBigDisplayFirstTime() {
+  OpenBigDisplay();
+  // Right of the main window when the screen has room, else inside its right edge, so
+  // the graphs stay in view as far as possible.
+  const QSize own = bigDisplay_->sizeHint();
+  const QRect frame = frameGeometry();
+  const QScreen* screen = this->screen();
+  if (screen && frame.right() + own.width() + 8 <= screen->availableGeometry().right()) {
+    bigDisplay_->move(frame.right() + 8, frame.top());
+  } else {
+    bigDisplay_->move(frame.right() - own.width() - 16, frame.top() + 90);
+  }
   bigDisplay_->show();
 }
 
@@ -234,18 +265,7 @@ void CMainFrame::ToggleBigDisplay() {
     PlaceBigDisplay(shown);
     return;
   }
-  OpenBigDisplay();
-  // First time: right of the main window when the screen has room, else inside its
-  // right edge, so the graphs stay in view as far as possible.
-  const QSize own = bigDisplay_->sizeHint();
-  const QRect frame = frameGeometry();
-  const QScreen* screen = this->screen();
-  if (screen && frame.right() + own.width() + 8 <= screen->availableGeometry().right()) {
-    bigDisplay_->move(frame.right() + 8, frame.top());
-  } else {
-    bigDisplay_->move(frame.right() - own.width() - 16, frame.top() + 90);
-  }
-  bigDisplay_->show();
+  PlaceBigDisplayFirstTime();
 }
 
 }  // namespace kelvora::ui

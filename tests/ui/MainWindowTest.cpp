@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -36,6 +38,7 @@
 #include "ui/MainFrame.h"
 #include "ui/PowerEvents.h"
 #include "ui/dialogs/CChamberGraphSelection.h"
+#include "ui/graphs/GraphLayout.h"
 #include "ui/dialogs/CControllerPid.h"
 #include "ui/graphs/ChamberGraph.h"
 
@@ -456,6 +459,30 @@ TEST_F(MainWindow, GraphSelectionChangesTheActiveGraphAndItsTitle) {
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(graph->settings().kind, kVibrationGraph);
   EXPECT_EQ(sub->windowTitle(), "Default - Vibration");
+}
+
+TEST_F(MainWindow, PlacesSavedOffEveryScreenComeBackWithinReach) {
+  {
+    // As left by a machine with a larger screen, or a second monitor since unplugged.
+    platform::MachineStore store(temp / "config" / "machine.reg");
+    TestGraphLayout layout;
+    app::WindowPlacement far;
+    far.normal = {5000, 4000, 5400, 4300};
+    layout.graphs.push_back({GraphSettings{}, far});
+    app::WindowPlacement display;
+    display.normal = {20000, 20000, 20600, 20400};
+    layout.bigDisplay = display;
+    ASSERT_TRUE(SaveTestGraphLayout(store, 700, layout));
+  }
+  Start();
+  const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+  ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+  const QRect graph = frame->mdiArea()->subWindowList()[0]->geometry();
+  EXPECT_EQ(graph.size(), QSize(400, 300)) << "only moved";
+  EXPECT_LT(graph.left(), screen.width() - 50);
+  EXPECT_LT(graph.top(), screen.height() - 50);
+  ASSERT_NE(frame->bigDisplay(), nullptr);
+  EXPECT_NE(QGuiApplication::screenAt(frame->bigDisplay()->geometry().topLeft() + QPoint(20, 10)), nullptr);
 }
 
 TEST_F(MainWindow, AChamberProfileOnTheCommandLineBecomesTheLastChamberTest) {
