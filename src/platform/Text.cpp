@@ -2,6 +2,7 @@
 
 #include <array>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +165,16 @@ double ParseDoubleLikeAtof(std::string_view text) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   const std::string copy(text.substr(0, text.find('\0')));
   return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
+std::optional<double> ParseFiniteNumber(std::string_view text) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const std::string copy(TrimSpace(text));
+  if (copy.empty() || copy.find('\0') != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double value = strtod_l(copy.c_str(), &end, cLocale);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 std::string FormatC(const char* format, ...) {

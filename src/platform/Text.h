@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1252 is the byte encoding of every text inside the core and its files
 // (unit names carry 0xB0 and 0xB2); the front ends convert at their edge.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ std::string_view TrimSpace(std::string_view text);
 // Integer overflow wraps at 32 bits instead of being undefined.
 int ParseIntLikeAtoi(std::string_view text);
 double ParseDoubleLikeAtof(std::string_view text);
+// An operator's entry: the whole text, white space around it aside, is one finite number
+// with a point as the decimal separator; nullopt for anything else ("", "12,5", "1e999").
+std::optional<double> ParseFiniteNumber(std::string_view text);
 
 }  // namespace kelvora::platform
 

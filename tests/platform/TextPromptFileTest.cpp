@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sys/stat.h>
 
 #include <clocale>
@@ -39,6 +41,20 @@ TEST(Text, NumberParsingIgnoresTheProcessLocale) {
   EXPECT_DOUBLE_EQ(ParseDoubleLikeAtof("-12.5kg"), -12.5);
   EXPECT_DOUBLE_EQ(ParseDoubleLikeAtof("."), 0.0);
   EXPECT_EQ(ParseIntLikeAtoi(" -0012x"), -12);
+}
+
+TEST(Text, AnOperatorsNumberIsTheWholeEntryAndFinite) {
+  const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_EQ(ParseFiniteNumber(" 12.5 "), 12.5);
+  if (german) std::setlocale(LC_NUMERIC, "C");
+  struct Case { const char* text; std::optional<double> value; };
+  const Case cases[] = {
+      {"-40", -40.0}, {"1e3", 1000.0}, {"\t0.25\n", 0.25},
+      {"", std::nullopt}, {"  ", std::nullopt}, {"12,5", std::nullopt}, {"12.5kg", std::nullopt},
+      {"1e999", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseFiniteNumber(c.text), c.value) << c.text;
+  EXPECT_EQ(ParseFiniteNumber(std::string_view("1\0" "2", 3)), std::nullopt) << "an embedded NUL is no number";
 }
 
 TEST(Prompt, SafeDefaultLosesNothing) {

@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
-#include <cmath>
 #include <optional>
 
 #include "platform/Prompt.h"
@@ -39,15 +38,6 @@ constexpr KindChoice kKinds[] = {
 bool Drawable(int kind) { return kind == kTemperatureGraph || kind == kHumidityGraph || kind == kVibrationGraph; }
 
 QString Number(double value) { return QString::fromStdString(platform::FormatC("%g", value)); }
-
-std::optional<double> ParseNumber(const QString& text) {
-  const std::string s = text.trimmed().toStdString();
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 }  // namespace
 
@@ -149,7 +139,7 @@ void CChamberGraphSelection::accept() {
   double* limits[] = {&s.xMinimum, &s.xMaximum, &s.yMinimum, &s.yMaximum};
   const char* names[] = {"X minimum", "X maximum", "Y minimum", "Y maximum"};
   for (std::size_t i = 0; i < 4; ++i) {
-    const auto value = ParseNumber(limits_[i]->text());
+    const auto value = platform::ParseFiniteNumber(limits_[i]->text().toStdString());
     if (!value) {
       prompt_.Show(platform::FormatC("%s: please enter a number.", names[i]), "Chamber Graph Selection",
                    platform::Buttons::Ok, platform::Icon::Error);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "controllers/SerialController.h"
@@ -23,14 +24,10 @@ constexpr int kReadCheckMs = 100;
 
 QString Number(float value) { return QString::fromStdString(platform::FormatC("%g", static_cast<double>(value))); }
 
-// A finite number in the "C" notation the rest of the program uses.
 std::optional<float> ParseNumber(const QString& text) {
-  const std::string s = platform::Utf8ToCp1252(text.trimmed().toStdString());
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return static_cast<float>(v);
+  const auto value = platform::ParseFiniteNumber(platform::Utf8ToCp1252(text.toStdString()));
+  if (!value || std::abs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(*value);
 }
 
 }  // namespace
