@@ -1,6 +1,7 @@
 #include "controllers/JCSystems.h"
 
 #include <chrono>
+#include <utility>
 #include <cmath>
 
 #include "controllers/ascii/CommandFormat.h"
@@ -69,6 +70,12 @@ void CJCSystems::SelectUnit(int unit) {
 void CJCSystems::SelectRemote() {
   if (remoteSelected_ == 1) return;
   Ask("RMT SELECT\r");
+  remoteSelected_ = 1;
+}
+
+void CJCSystems::RemoteOnUnit(int unit) {
+  // One line with the unit and the remote selection, as the PID exchanges send it.
+  Ask("# " + std::to_string(unit) + "\rRMT SELECT\r");
   remoteSelected_ = 1;
 }
 
@@ -230,15 +237,16 @@ void CJCSystems::WritePidSet(float p, float i, float d) {
   Ask("DER " + Parameter(d) + "\r");
 }
 
+// Unit 1's PID sets by their selection command: heat and cool of loop 1, then of loop 2.
+constexpr std::pair<std::string_view, std::size_t> kUnitOnePidSets[] = {
+    {"PID 1HU\r", 0}, {"PID 1CU\r", 1}, {"PID 2HU\r", 2}, {"PID 2CU\r", 3}};
+
 // The PID table: unit 1's heat and cool sets of loop 1 (sets 0 and 1), heat and cool
 // of loop 2 (sets 2 and 3) and its cascade limits (MBI high, MBD low); set 4, the active
 // set, is unit 2's loop 1 heat set, where ApplyPid writes it.
 void CJCSystems::ReadPid() {
-  Ask("# 1\rRMT SELECT\r");
-  remoteSelected_ = 1;
-  const std::pair<std::string_view, std::size_t> sets[] = {
-      {"PID 1HU\r", 0}, {"PID 1CU\r", 1}, {"PID 2HU\r", 2}, {"PID 2CU\r", 3}};
-  for (const auto& [select, s] : sets) {
+  RemoteOnUnit(1);
+  for (const auto& [select, s] : kUnitOnePidSets) {
     Ask(select);
     ReadPidSet(pidP[s], pidI[s], pidD[s]);
   }
@@ -251,19 +259,15 @@ void CJCSystems::ReadPid() {
     }
   }
   ReturnToLocal();
-  Ask("# 2\rRMT SELECT\r");
-  remoteSelected_ = 1;
+  RemoteOnUnit(2);
   Ask("PID 1HU\r");
   ReadPidSet(pidP[4], pidI[4], pidD[4]);
   ReturnToLocal();
 }
 
 void CJCSystems::WritePid() {
-  Ask("# 1\rRMT SELECT\r");
-  remoteSelected_ = 1;
-  const std::pair<std::string_view, std::size_t> sets[] = {
-      {"PID 1HU\r", 0}, {"PID 1CU\r", 1}, {"PID 2HU\r", 2}, {"PID 2CU\r", 3}};
-  for (const auto& [select, s] : sets) {
+  RemoteOnUnit(1);
+  for (const auto& [select, s] : kUnitOnePidSets) {
     Ask(select);
     WritePidSet(pidP[s], pidI[s], pidD[s]);
   }
@@ -274,8 +278,7 @@ void CJCSystems::WritePid() {
 }
 
 void CJCSystems::ApplyPid() {
-  Ask("# 2\rRMT SELECT\r");
-  remoteSelected_ = 1;
+  RemoteOnUnit(2);
   Ask("PID 1HU\r");
   WritePidSet(pidP[4], pidI[4], pidD[4]);
   ReturnToLocal();

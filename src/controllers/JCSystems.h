@@ -28,6 +28,7 @@ class CJCSystems final : public CLineController {
   struct Loop;
   void SelectUnit(int unit);
   void SelectRemote();
+  void RemoteOnUnit(int unit);
   void ReturnToLocal();
   // One command and its reply line.
   std::string Ask(std::string_view command);

@@ -25,7 +25,7 @@ constexpr int kReadCheckMs = 100;
 QString Number(float value) { return QString::fromStdString(platform::FormatC("%g", static_cast<double>(value))); }
 
 std::optional<float> ParseNumber(const QString& text) {
-  const auto value = platform::ParseFiniteNumber(platform::Utf8ToCp1252(text.toStdString()));
+  const auto value = platform::ParseFiniteNumber(text.toStdString());
   if (!value || std::abs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
   return static_cast<float>(*value);
 }
