@@ -516,7 +516,7 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   // After the test's own two graphs.
   ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 3);
   QMdiSubWindow* sub = frame->mdiArea()->subWindowList()[2];
-  EXPECT_EQ(sub->windowTitle(), "sample - Temperature");
+  EXPECT_EQ(sub->windowTitle(), "sample - Temperature (archived data)");
   auto* graph = qobject_cast<CChamberGraph*>(sub->widget());
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(frame->filePaneText(), "Default") << "the open test is left as it was";
@@ -549,7 +549,7 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   frame->HandOverReceived(QString::fromStdString(sample));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   int imported = 0;
-  for (QMdiSubWindow* w : frame->mdiArea()->subWindowList()) imported += w->windowTitle() == "sample - Temperature";
+  for (QMdiSubWindow* w : frame->mdiArea()->subWindowList()) imported += w->windowTitle() == "sample - Temperature (archived data)";
   EXPECT_EQ(imported, 2);
 }
 

@@ -147,6 +147,52 @@ void QCustomPlotChart::SetSeriesData(int series, std::span<const double> x,
   graph->data()->set(points, true);
 }
 
+void QCustomPlotChart::SetMarkers(const std::vector<ChartMarker>& markers) {
+  for (QCPAbstractItem* item : markers_) plot_->removeItem(item);
+  markers_.clear();
+  for (const ChartMarker& m : markers) {
+    auto* line = new QCPItemStraightLine(plot_);
+    line->point1->setCoords(m.x, 0.0);
+    line->point2->setCoords(m.x, 1.0);
+    line->setPen(QPen(m.color, 1.0, m.dashed ? Qt::DashLine : Qt::SolidLine));
+    line->setSelectable(false);
+    markers_.push_back(line);
+  }
+}
+
+bool QCustomPlotChart::SetAnnotations(const std::vector<ChartAnnotation>& annotations) {
+  for (QCPAbstractItem* item : annotations_) plot_->removeItem(item);
+  annotations_.clear();
+  for (const ChartAnnotation& a : annotations) {
+    auto* arrow = new QCPItemLine(plot_);
+    arrow->end->setCoords(a.x, a.y);
+    arrow->setHead(QCPLineEnding::esSpikeArrow);
+    arrow->setPen(QPen(a.arrowColor, 1.5));
+    auto* text = new QCPItemText(plot_);
+    text->setText(a.text);
+    text->setFont(plot_->legend->font());
+    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    text->setTextAlignment(Qt::AlignLeft);
+    text->setPadding(QMargins(3, 2, 3, 2));
+    text->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    text->setPen(QPen(a.arrowColor));
+    // Up and to the right of the point by a fixed distance in pixels, so it reads the
+    // same at every size and range.
+    text->position->setParentAnchor(arrow->end);
+    text->position->setCoords(30.0, -24.0);
+    arrow->start->setParentAnchor(text->bottomLeft);
+    annotations_.push_back(text);
+    annotations_.push_back(arrow);
+  }
+  return true;
+}
+
+QPointF QCustomPlotChart::PixelToData(QPointF pixel) const {
+  return {plot_->xAxis->pixelToCoord(pixel.x()), plot_->yAxis->pixelToCoord(pixel.y())};
+}
+
+int QCustomPlotChart::AnnotationCount() const { return static_cast<int>(annotations_.size() / 2); }
+
 int QCustomPlotChart::PlotWidthPixels() const {
   const int width = plot_->axisRect()->width();
   // Before the first layout the area has no size yet; the widget's width is close.
