@@ -104,6 +104,9 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
 
 CMainFrame::~CMainFrame() {
   timer_.stop();
+  // The graph windows go with the base class, after this object's members: their
+  // closing must not reach the frame's commands any more.
+  disconnect(mdi_, nullptr, this, nullptr);
   delete bigDisplay_.data();
   // The driver's worker goes first: nothing may notify a run engine that is gone.
   driverHost_.reset();
