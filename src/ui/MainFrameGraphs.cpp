@@ -31,14 +31,21 @@ namespace {
 class DocumentHolder final : public QObject {
  public:
   DocumentHolder(std::shared_ptr<chamber::CChamberDoc> doc, QObject* parent)
-      : QObject(parent), doc_(std::move(doc)) {}
+      : QObject(parent), doc_(std::move(doc)) {
+    setObjectName(kName);
+  }
+  static constexpr const char* kName = "kelvoraDocumentHolder";
   const std::shared_ptr<chamber::CChamberDoc>& document() const { return doc_; }
 
  private:
   std::shared_ptr<chamber::CChamberDoc> doc_;
 };
 
-DocumentHolder* HolderOf(QMdiSubWindow* sub) { return sub ? sub->findChild<DocumentHolder*>(QString(), Qt::FindDirectChildrenOnly) : nullptr; }
+// By name: the holder has no meta-object of its own for findChild to tell it by.
+DocumentHolder* HolderOf(QMdiSubWindow* sub) {
+  return sub ? dynamic_cast<DocumentHolder*>(sub->findChild<QObject*>(DocumentHolder::kName, Qt::FindDirectChildrenOnly))
+             : nullptr;
+}
 
 app::WindowPlacement PlacementOf(const QRect& r, std::uint32_t showState) {
   app::WindowPlacement p;
