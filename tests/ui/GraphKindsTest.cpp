@@ -275,3 +275,34 @@ TEST_F(GraphKinds, EveryKindDrawsItsTracesIntoAPicture) {
 
 }  // namespace
 }  // namespace kelvora::ui
+
+namespace kelvora::ui {
+namespace {
+
+// Distance between two colours as the eye roughly weighs it (red-mean weighting).
+double ColourDistance(const QColor& a, const QColor& b) {
+  const double r = (a.red() + b.red()) / 2.0;
+  const double dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
+  return std::sqrt((2 + r / 256) * dr * dr + 4 * dg * dg + (2 + (255 - r) / 256) * db * db);
+}
+
+TEST(GraphPalette, DefaultTracesAreToldApartAndNamed) {
+  const app::GraphColors defaults;
+  const QColor setPoint = PaletteColor(defaults.demandLine);
+  // The set point against channels 1 to 5 and the plot.
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_GT(ColourDistance(setPoint, PaletteColor(defaults.variableLines[static_cast<std::size_t>(c)])), 250.0) << c;
+  }
+  for (int c = 0; c < 16; ++c) {
+    EXPECT_GT(ColourDistance(PaletteColor(defaults.mainGraph), PaletteColor(defaults.variableLines[static_cast<std::size_t>(c)])),
+              150.0) << "visible on the plot: channel " << c + 1;
+  }
+  QStringList names;
+  for (int i = 0; i < kPaletteSize; ++i) names << PaletteColorName(i);
+  names.removeDuplicates();
+  EXPECT_EQ(names.size(), kPaletteSize);
+  EXPECT_EQ(PaletteColor(99), QColor(Qt::black));
+}
+
+}  // namespace
+}  // namespace kelvora::ui
