@@ -266,6 +266,7 @@ void CMainFrame::BuildMenus() {
   window->addAction("&Tile", this, &CMainFrame::TileGraphWindows);
 
   QMenu* help = menuBar()->addMenu("&Help");
+  help->addAction(actions_[Command::StopCodeHelp]);
   aboutAction_ = actions_[Command::About];
   help->addAction(aboutAction_);
   // The About entry names the application whenever a menu opens.

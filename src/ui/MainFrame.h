@@ -69,7 +69,7 @@ enum class Command {
   CursorWindow, BaseCursor, NextCursor, PreviousCursor,
   CursorStandard, CursorDelta, CursorSlope, CursorMinimum, CursorMaximum, CursorMean, CursorDual, CursorRms,
   AddAnnotation, RemoveAnnotation, RemoveAllAnnotations, MoveAnnotation,
-  About,
+  About, StopCodeHelp,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -252,6 +252,7 @@ class CMainFrame : public QMainWindow {
   void OnDuplicateGraph();
   void OnToggleCursorWindow();
   void OnAbout();
+  void OnStopCodeHelp();
   void UpdateGraphCommands();
   // Runs `fn` on the active graph window, if there is one.
   void OnActiveGraph(const std::function<void(CChamberGraph&)>& fn);

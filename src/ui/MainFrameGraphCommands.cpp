@@ -87,6 +87,7 @@ void CMainFrame::BuildGraphActions() {
   add(Command::MoveAnnotation, "&Move Annotation", QKeySequence("F4"),
       [this] { OnActiveGraph([](CChamberGraph& g) { g.MoveAnnotation(); }); });
   add(Command::About, "&About", {}, [this] { OnAbout(); });
+  add(Command::StopCodeHelp, "Help on the &Stop Code", QKeySequence("Shift+F1"), [this] { OnStopCodeHelp(); });
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateGraphCommands(); });
   UpdateGraphCommands();
 }

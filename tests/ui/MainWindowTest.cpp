@@ -635,6 +635,10 @@ TEST_F(MainWindow, ADataFileOpensBesideARunningTestWhichGoesOn) {
   frame->command(Command::StopTest)->trigger();
   EXPECT_FALSE(frame->command(Command::StopTest)->isEnabled());
   EXPECT_TRUE(frame->command(Command::RunTest)->isEnabled());
+  // Help on the stop code names it and its help topic.
+  frame->command(Command::StopCodeHelp)->trigger();
+  ASSERT_FALSE(prompt.messages.empty());
+  EXPECT_EQ(prompt.messages.back().text, "Stop code 0x0705: Stop Button Pressed\n\nHelp topic 263941");
 }
 
 TEST_F(MainWindow, TheActiveGraphPrintsToAFileAndCopiesAsPictureAndText) {

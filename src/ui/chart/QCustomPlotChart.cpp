@@ -171,16 +171,20 @@ bool QCustomPlotChart::SetAnnotations(const std::vector<ChartAnnotation>& annota
     auto* text = new QCPItemText(plot_);
     text->setText(a.text);
     text->setFont(plot_->legend->font());
-    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    // Towards the middle of the plot from the point, by a fixed distance in pixels, so
+    // the text stays inside and reads the same at every size and range.
+    const QRect area = plot_->axisRect()->rect();
+    const bool right = plot_->xAxis->coordToPixel(a.x) > area.center().x();
+    const bool lower = plot_->yAxis->coordToPixel(a.y) > area.center().y();
+    text->setPositionAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | (lower ? Qt::AlignBottom : Qt::AlignTop));
     text->setTextAlignment(Qt::AlignLeft);
     text->setPadding(QMargins(3, 2, 3, 2));
     text->setBrush(QBrush(QColor(255, 255, 255, 220)));
     text->setPen(QPen(a.arrowColor));
-    // Up and to the right of the point by a fixed distance in pixels, so it reads the
-    // same at every size and range.
     text->position->setParentAnchor(arrow->end);
-    text->position->setCoords(30.0, -24.0);
-    arrow->start->setParentAnchor(text->bottomLeft);
+    text->position->setCoords(right ? -30.0 : 30.0, lower ? -24.0 : 24.0);
+    arrow->start->setParentAnchor(right ? (lower ? text->bottomRight : text->topRight)
+                                        : (lower ? text->bottomLeft : text->topLeft));
     annotations_.push_back(text);
     annotations_.push_back(arrow);
   }
