@@ -71,10 +71,11 @@ void BM_DryRunThroughStation(benchmark::State& state) {
     }
   }
   state.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
-  state.counters["ms_per_simulated_hour"] =
-      benchmark::Counter(hours * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Seconds of wall time per simulated hour: flat when the cost does not grow with the run.
+  state.counters["per_simulated_hour"] =
+      benchmark::Counter(hours, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_DryRunThroughStation)->Arg(1)->Arg(24)->Arg(72)->Arg(168)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DryRunThroughStation)->Arg(1)->Arg(24)->Arg(72)->Arg(168)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

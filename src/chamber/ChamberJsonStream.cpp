@@ -1,6 +1,7 @@
 #include "chamber/ChamberJsonStream.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <string>
@@ -19,15 +20,36 @@ class Output {
     buffer_.append(text);
     if (buffer_.size() >= kFlushAt) Flush();
   }
+  // The value as the tree prints the double JsonFloat makes of it: the float's shortest
+  // digits, laid out by the tree's own rules (fixed from 1e-4 to 1e15, else an exponent).
   void Number(float value) {
-    const double v = JsonFloat(value);
-    if (!std::isfinite(v)) {
+    if (!std::isfinite(value)) {
       Put("null");   // as the tree prints a value JSON cannot hold
       return;
     }
     char text[64];
-    // The tree's own number formatting, so both print the same digits.
-    char* end = nlohmann::detail::to_chars(text, text + sizeof text, v);
+    char* p = text;
+    if (std::signbit(value)) {
+      *p++ = '-';
+      value = -value;
+    }
+    if (value == 0.0f) {
+      Put(std::string_view(text, static_cast<std::size_t>(p - text)));
+      Put("0.0");
+      return;
+    }
+    char scientific[32];
+    const auto done = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    int len = 0;
+    const char* c = scientific;
+    for (; c < done.ptr && *c != 'e'; ++c) {
+      if (*c != '.') p[len++] = *c;
+    }
+    int exponent = 0;
+    const bool negative = c + 1 < done.ptr && c[1] == '-';
+    std::from_chars(c + 2, done.ptr, exponent);   // after the 'e' and its sign
+    if (negative) exponent = -exponent;
+    char* end = nlohmann::detail::dtoa_impl::format_buffer(p, len, exponent - (len - 1), -4, 15);
     Put(std::string_view(text, static_cast<std::size_t>(end - text)));
   }
   bool Flush() {

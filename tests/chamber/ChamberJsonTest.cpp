@@ -4,6 +4,7 @@
 #include "chamber/ChamberJson.h"
 #include "chamber/ChamberJsonStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -120,7 +121,11 @@ TEST_F(ChamberJsonTest, StreamedRecordsPrintExactlyAsTheTree) {
     std::fclose(out);
     const std::string streamed(text, size);
     std::free(text);
-    EXPECT_EQ(streamed, expected) << "with " << count << " records";
+    const auto diverges = std::mismatch(streamed.begin(), streamed.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(diverges.first - streamed.begin());
+    EXPECT_TRUE(streamed == expected) << "with " << count << " records, from byte " << at << ": "
+                                      << streamed.substr(at > 40 ? at - 40 : 0, 80) << " | expected "
+                                      << expected.substr(at > 40 ? at - 40 : 0, 80);
   }
 }
 
