@@ -37,6 +37,7 @@ namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore;
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class CChamberPropertySheet;
 class CControllerPid;
 class CChamberControlButtons;
 class SecurityLevelPane;
@@ -61,7 +62,7 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData,
+  ImportProfiles, ImportData, NewTest, EditTest,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -146,6 +147,8 @@ class CMainFrame : public QMainWindow {
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
   CChamberBigDisplay* bigDisplay() const;
+  // The profile editor ("New Test", "Edit Test"); null when it is not open.
+  CChamberPropertySheet* profileEditor() const;
 
   QAction* command(Command c) const;
   chamber::CChamberDoc* document() const { return doc_.get(); }
@@ -235,6 +238,14 @@ class CMainFrame : public QMainWindow {
   void OnResetControlButtons();
   void OnToolTips();
   void OnExtraBar(int index);
+  void OnNewTest();
+  void OnEditTest();
+  void OpenProfileEditor(bool newTest);
+  void CloseProfileEditor();
+  bool CloseProfileEditorAsking();
+  // The edited profile becomes the test's: a new test gets a document of its own.
+  void KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest);
+  void StopForChangedParameters();
 
   FrameContext ctx_;
   FrameWindows windows_;
@@ -270,6 +281,7 @@ class CMainFrame : public QMainWindow {
   QTimer timer_;
   QPointer<CChamberBigDisplay> bigDisplay_;
   QPointer<CControllerPid> pidWindow_;
+  QPointer<CChamberPropertySheet> profileEditor_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;
   int graphUpdateMs_ = 1000;
