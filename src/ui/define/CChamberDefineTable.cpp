@@ -183,6 +183,13 @@ bool CChamberDefineTable::eventFilter(QObject* watched, QEvent* event) {
       DeleteRow();
       return true;
     }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Down a row, as in a spreadsheet; the view itself would hand the key to the
+      // sheet's default button.
+      const QModelIndex at = view_->currentIndex();
+      if (at.isValid() && at.row() + 1 < model_->rowCount()) view_->setCurrentIndex(model_->index(at.row() + 1, at.column()));
+      return true;
+    }
     if (key->matches(QKeySequence::Paste)) {
       PasteRows(QApplication::clipboard()->text());
       return true;

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "chamber/ChamberDoc.h"
@@ -40,7 +41,10 @@ CChamberPropertySheet::CChamberPropertySheet(std::unique_ptr<chamber::CChamberDo
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons);
-  resize(1100, 560);
+  // Enter belongs to the table and the fields: no button of the sheet is pressed by it.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  table_->view()->setFocus();
+  resize(1500, 640);
 }
 
 CChamberPropertySheet::~CChamberPropertySheet() = default;
