@@ -24,8 +24,11 @@ void CMainFrame::StopForChangedParameters() {
 
 void CMainFrame::OnNewTest() {
   if (ctx_.security && !ctx_.security->CheckProgramPassword()) return;
-  StopForChangedParameters();
+  // An open editor asks about its changes first; Cancel there leaves everything as it
+  // was, the running test included.
+  if (!CloseProfileEditorAsking()) return;
   CloseProfileEditor();
+  StopForChangedParameters();
   OpenProfileEditor(true);
 }
 

@@ -668,6 +668,11 @@ TEST_F(MainWindow, NewTestMakesAProfileThatRunsAndEditTestChangesIt) {
   EXPECT_EQ(frame->profileEditor(), sheet);
   ASSERT_TRUE(sheet->tablePage()->model()->DeleteRow(4));
   EXPECT_EQ(frame->document()->pointCount, 5);   // not before the sheet closes
+  // New Test now asks about these changes first; Cancel keeps this sheet and its edit.
+  prompt.answers = {platform::Answer::Cancel};
+  newTest->trigger();
+  EXPECT_EQ(frame->profileEditor(), sheet);
+  EXPECT_EQ(sheet->workingCopy().pointCount, 4);
   const std::string saved = temp.WithSlash() + "Short.qcp";
   prompt.answers = {platform::Answer::Yes};
   prompt.files = {saved};

@@ -264,6 +264,7 @@ TEST_F(ProfileEditor, PagesRefuseOutOfRangeEntriesAndStayInFront) {
   parameters->bandHigh()->setText("99999");   // clamped to half the sample rate
   sheet->tabs()->setCurrentIndex(kSegments);
   EXPECT_EQ(doc().repeatCount, 2);
+  EXPECT_EQ(table().totalTimeText(), "Total test time: 0:00:00 (sequence run 2 times)");
   EXPECT_FLOAT_EQ(doc().bandHigh, doc().sampleRate / 2);
   EXPECT_TRUE(doc().IsModified());
 }

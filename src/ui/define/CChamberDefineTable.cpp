@@ -129,7 +129,9 @@ void CChamberDefineTable::Load() {
 }
 
 QString CChamberDefineTable::totalTimeText() const {
-  return "Total test time: " + QString::fromStdString(chamber::RunTimeText(doc_.TotalTimeMinutes()));
+  QString text = "Total test time: " + QString::fromStdString(chamber::RunTimeText(doc_.TotalTimeMinutes()));
+  if (doc_.repeatCount > 1) text += QString(" (sequence run %1 times)").arg(doc_.repeatCount);
+  return text;
 }
 
 void CChamberDefineTable::Edited() {
