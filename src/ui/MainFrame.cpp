@@ -29,6 +29,7 @@
 #include "ui/ChamberControlBar.h"
 #include "ui/SecurityLevelPane.h"
 #include "ui/SecurityMenu.h"
+#include "ui/define/CChamberPropertySheet.h"
 
 namespace kelvora::ui {
 namespace {
@@ -116,6 +117,8 @@ void CMainFrame::BuildActions() {
   add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
   add(Command::ImportProfiles, "&Test Profiles", {}, &CMainFrame::OnImportProfiles);
   add(Command::ImportData, "&Data", {}, &CMainFrame::OnImportData);
+  add(Command::NewTest, "New Test", {}, &CMainFrame::OnNewTest, QStyle::SP_FileIcon);
+  add(Command::EditTest, "Edit Test", {}, &CMainFrame::OnEditTest, QStyle::SP_FileDialogContentsView);
   add(Command::RunTest, "Run Test", QKeySequence("F9"), &CMainFrame::OnRunTest, QStyle::SP_MediaPlay);
   add(Command::StopTest, "Sto&p Test", QKeySequence("F10"), &CMainFrame::OnStopTest, QStyle::SP_MediaStop);
   add(Command::Advance, "&Advance to next segment", QKeySequence("F11"), &CMainFrame::OnAdvance,
@@ -167,6 +170,9 @@ void CMainFrame::BuildMenus() {
   fileMenu_->addAction(actions_[Command::Exit]);
 
   QMenu* test = menuBar()->addMenu("&Test");
+  test->addAction(actions_[Command::NewTest]);
+  test->addAction(actions_[Command::EditTest]);
+  test->addSeparator();
   test->addAction(actions_[Command::RunTest]);
   test->addAction(actions_[Command::StopTest]);
   test->addAction(actions_[Command::Advance]);
@@ -216,7 +222,7 @@ void CMainFrame::BuildToolBar() {
   toolBar_ = addToolBar("Toolbar");
   toolBar_->setObjectName("Toolbar");
   toolBar_->setIconSize(QSize(32, 32));
-  for (Command c : {Command::OpenTest, Command::DataFile, Command::RunTest, Command::StopTest, Command::Advance,
+  for (Command c : {Command::NewTest, Command::OpenTest, Command::EditTest, Command::DataFile, Command::RunTest, Command::StopTest, Command::Advance,
                     Command::NewGraph, Command::PauseGraphUpdates, Command::BigDisplay}) {
     toolBar_->addAction(actions_[c]);
     if (QWidget* w = toolBar_->widgetForAction(actions_[c])) {
@@ -317,6 +323,11 @@ void CMainFrame::SaveBarFlags() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (!station_->MayClose()) {
+    event->ignore();
+    return;
+  }
+  // The editor's question comes first: what is typed there is never dropped unasked.
+  if (profileEditor_ && !CloseProfileEditorAsking()) {
     event->ignore();
     return;
   }

@@ -36,6 +36,7 @@ namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore;
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class CChamberPropertySheet;
 class CControllerPid;
 class CChamberControlButtons;
 class SecurityLevelPane;
@@ -60,7 +61,7 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData,
+  ImportProfiles, ImportData, NewTest, EditTest,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -143,6 +144,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
   CChamberBigDisplay* bigDisplay() const;
+  // The profile editor ("New Test", "Edit Test"); null when it is not open.
+  CChamberPropertySheet* profileEditor() const;
 
   QAction* command(Command c) const;
   station::ChamberStation& station() const { return *station_; }
@@ -227,6 +230,14 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void OnResetControlButtons();
   void OnToolTips();
   void OnExtraBar(int index);
+  void OnNewTest();
+  void OnEditTest();
+  void OpenProfileEditor(bool newTest);
+  void CloseProfileEditor();
+  bool CloseProfileEditorAsking();
+  // The edited profile becomes the test's: a new test gets a document of its own.
+  void KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest);
+  void StopForChangedParameters();
 
   FrameContext ctx_;
   FrameWindows windows_;
@@ -255,6 +266,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   QTimer timer_;
   QPointer<CChamberBigDisplay> bigDisplay_;
   QPointer<CControllerPid> pidWindow_;
+  QPointer<CChamberPropertySheet> profileEditor_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;
   int graphUpdateMs_ = 1000;
