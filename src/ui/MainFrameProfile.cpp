@@ -1,0 +1,99 @@
+// "New Test" and "Edit Test": the profile editor on a working copy, and the edited
+// profile handed back to the test.
+#include <QLabel>
+
+#include "app/Security.h"
+#include "chamber/ChamberDoc.h"
+#include "chamber/ProfileEditing.h"
+#include "chamber/RunEngine.h"
+#include "chamber/StopCodes.h"
+#include "ui/MainFrame.h"
+#include "ui/define/CChamberPropertySheet.h"
+
+namespace kelvora::ui {
+
+CChamberPropertySheet* CMainFrame::profileEditor() const { return profileEditor_.data(); }
+
+void CMainFrame::StopForChangedParameters() {
+  if (!engine_ || !engine_->IsRunning()) return;
+  // Recorded before the stop, so the data file the stop saves names the reason.
+  chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
+  engine_->RunCommand(chamber::RunCommandType::Stop);
+  RefreshWindows();
+}
+
+void CMainFrame::OnNewTest() {
+  if (ctx_.security && !ctx_.security->CheckProgramPassword()) return;
+  // An open editor asks about its changes first; Cancel there leaves everything as it
+  // was, the running test included.
+  if (!CloseProfileEditorAsking()) return;
+  CloseProfileEditor();
+  StopForChangedParameters();
+  OpenProfileEditor(true);
+}
+
+void CMainFrame::OnEditTest() {
+  if (profileEditor_) {
+    profileEditor_->raise();
+    profileEditor_->activateWindow();
+    return;
+  }
+  if (ctx_.security && !ctx_.security->CheckProgramPassword()) return;
+  OpenProfileEditor(false);
+}
+
+void CMainFrame::OpenProfileEditor(bool newTest) {
+  if (!doc_ && !newTest) return;
+  auto copy = NewDocument();
+  if (!copy) return;
+  copy->documentMode = 1;   // a profile being defined, never run
+  if (newTest) {
+    chamber::StartNewTestProfile(*copy);
+  } else {
+    copy->CopyProfileFrom(*doc_);
+    copy->BuildDemandCurve();
+    copy->SetModified(false);
+  }
+  ProfileEditorHooks hooks;
+  if (ctx_.security) hooks.mayProgram = [security = ctx_.security] { return security->CheckProgramPassword(); };
+  hooks.keep = [this](const chamber::CChamberDoc& edited, bool isNew) { KeepEditedProfile(edited, isNew); };
+  profileEditor_ = new CChamberPropertySheet(std::move(copy), newTest, ctx_.settings.vendor, *ctx_.prompt,
+                                             std::move(hooks), this);
+  profileEditor_->setAttribute(Qt::WA_DeleteOnClose);
+  profileEditor_->show();
+}
+
+void CMainFrame::CloseProfileEditor() {
+  if (!profileEditor_) return;
+  CChamberPropertySheet* editor = profileEditor_.data();
+  profileEditor_.clear();
+  editor->hide();
+  editor->deleteLater();
+}
+
+bool CMainFrame::CloseProfileEditorAsking() { return !profileEditor_ || profileEditor_->TryClose(); }
+
+void CMainFrame::KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest) {
+  StopForChangedParameters();
+  if (newTest || !doc_) {
+    auto doc = NewDocument();
+    if (!doc) return;
+    doc->CopyProfileFrom(edited);
+    doc->BuildDemandCurve();
+    doc->SetModified(edited.IsModified());
+    if (doc_) SaveGraphLayout();
+    CloseTestGraphWindows();
+    InstallDocument(std::move(doc));
+    RestoreGraphLayout();
+  } else {
+    doc_->CopyProfileFrom(edited);
+    doc_->BuildDemandCurve();
+    doc_->SetModified(edited.IsModified());
+    filePane_->setText(filePaneText());
+    RefreshGraphs();
+  }
+  if (!doc_->profilePath.empty()) AddRecentFile(doc_->profilePath);
+  RefreshWindows();
+}
+
+}  // namespace kelvora::ui
