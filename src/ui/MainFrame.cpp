@@ -359,8 +359,8 @@ void CMainFrame::RefreshWindows() {
   if (bigDisplay_ && document()) bigDisplay_->Refresh(*document(), engine(), ctx_.settings.units);
   actions_[Command::BigDisplay]->setChecked(bigDisplay_ != nullptr);
   // The toolbar and menu act only when they can, as the bar's buttons do.
-  const bool running = engine_ && engine_->IsRunning();
-  actions_[Command::RunTest]->setEnabled(engine_ && !running);
+  const bool running = engine() && engine()->IsRunning();
+  actions_[Command::RunTest]->setEnabled(engine() && !running);
   actions_[Command::StopTest]->setEnabled(running);
   actions_[Command::Advance]->setEnabled(running);
 }

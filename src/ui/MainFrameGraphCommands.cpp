@@ -145,7 +145,7 @@ void CMainFrame::OnOpenData() {
   choice.title = "Open Data";
   choice.filter = "Chamber Data Files (*.qcd)|*.qcd||";
   choice.defaultExtension = "qcd";
-  choice.initialPath = doc_ && !doc_->dataFolder.empty() ? doc_->dataFolder + "/" : ctx_.folders.data + "Data/";
+  choice.initialPath = document() && !document()->dataFolder.empty() ? document()->dataFolder + "/" : ctx_.folders.data + "Data/";
   if (const auto file = ctx_.prompt->ChooseFile(choice)) OpenDataDocument(*file);
 }
 

@@ -97,7 +97,7 @@ void CMainFrame::OnNewGraph() {
 QMdiSubWindow* CMainFrame::OpenGraphWindowLike(QMdiSubWindow* like, const GraphSettings& settings) {
   DocumentHolder* holder = HolderOf(like);
   if (!holder) {
-    return doc_ ? OpenGraphWindow(*doc_, settings, filePaneText()) : nullptr;
+    return document() ? OpenGraphWindow(*document(), settings, filePaneText()) : nullptr;
   }
   QMdiSubWindow* sub = OpenGraphWindow(*holder->document(), settings, like->property(kGraphName).toString());
   if (!sub) return nullptr;
