@@ -175,7 +175,7 @@ std::string ChamberStation::LastChamberTest() const {
       .GetString("System Startup", "Last Chamber Test", ctx_.folders.data + kDefaultProfile);
 }
 
-std::unique_ptr<chamber::CChamberDoc> ChamberStation::NewDocument() const {
+std::unique_ptr<chamber::CChamberDoc> ChamberStation::MakeDocument() const {
   chamber::ChamberDocContext context;
   context.prompt = ctx_.prompt;
   context.folders = ctx_.folders;
@@ -235,10 +235,16 @@ void ChamberStation::CloseTest() {
   doc_.reset();
 }
 
+void ChamberStation::OpenDocument(std::unique_ptr<chamber::CChamberDoc> doc) {
+  if (!doc) return;
+  CloseTest();
+  InstallDocument(std::move(doc));
+}
+
 bool ChamberStation::OpenChamberTest(const std::string& path) {
   CloseTest();
   const std::string file = path.empty() ? LastChamberTest() : path;
-  auto doc = NewDocument();
+  auto doc = MakeDocument();
   if (!doc) return false;
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
@@ -266,7 +272,7 @@ bool ChamberStation::OpenTestFile(const std::string& path, bool quiet) {
   if (engine_) engine_->Stop();
   // Read into a new document, so a file that cannot be read leaves the open test as it
   // was instead of half-replaced.
-  auto doc = NewDocument();
+  auto doc = MakeDocument();
   if (!doc || !doc->OpenFile(path)) {
     if (!quiet) TellFileError(*ctx_.prompt, "Unable to open the specified file.\nPlease try another file name.");
     return false;
@@ -295,6 +301,12 @@ void ChamberStation::StopButton() {
 
 void ChamberStation::Stop() {
   if (engine_) engine_->Stop();
+}
+
+void ChamberStation::StopForChangedParameters() {
+  if (!engine_ || !engine_->IsRunning()) return;
+  chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
+  engine_->RunCommand(chamber::RunCommandType::Stop);
 }
 
 void ChamberStation::Advance() {

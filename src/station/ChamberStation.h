@@ -78,6 +78,11 @@ class ChamberStation : private chamber::RunDisplay {
   // are told unless `quiet`; after a load a missing data folder is offered (unless quiet).
   bool OpenTestFile(const std::string& path, bool quiet);
   void CloseTest();
+  // A new document for the live test (or a working copy of it), with the controller's
+  // capabilities; null when it could not be made.
+  std::unique_ptr<chamber::CChamberDoc> MakeDocument() const;
+  // Makes `doc` the open test in place of the one open now.
+  void OpenDocument(std::unique_ptr<chamber::CChamberDoc> doc);
   std::string LastChamberTest() const;
 
   // The run commands of the open test (none open: nothing happens).
@@ -85,6 +90,9 @@ class ChamberStation : private chamber::RunDisplay {
   void StartFromBeginning();
   void StopButton();
   void Stop();
+  // A running test stops with "Test Parameters Changed", recorded before the stop so
+  // the data file the stop saves names it.
+  void StopForChangedParameters();
   void Advance();
   bool ClearData();
   bool SaveDataFile();
@@ -120,7 +128,6 @@ class ChamberStation : private chamber::RunDisplay {
  private:
   void CreateDriver();
   void OnControllerPoll();
-  std::unique_ptr<chamber::CChamberDoc> NewDocument() const;
   void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);
   chamber::RunHooks MakeRunHooks();
   void StartStatusOutput();

@@ -5,8 +5,6 @@
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/ProfileEditing.h"
-#include "chamber/RunEngine.h"
-#include "chamber/StopCodes.h"
 #include "ui/MainFrame.h"
 #include "ui/define/CChamberPropertySheet.h"
 
@@ -15,10 +13,7 @@ namespace kelvora::ui {
 CChamberPropertySheet* CMainFrame::profileEditor() const { return profileEditor_.data(); }
 
 void CMainFrame::StopForChangedParameters() {
-  if (!engine_ || !engine_->IsRunning()) return;
-  // Recorded before the stop, so the data file the stop saves names the reason.
-  chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
-  engine_->RunCommand(chamber::RunCommandType::Stop);
+  station_->StopForChangedParameters();
   RefreshWindows();
 }
 
@@ -43,14 +38,14 @@ void CMainFrame::OnEditTest() {
 }
 
 void CMainFrame::OpenProfileEditor(bool newTest) {
-  if (!doc_ && !newTest) return;
-  auto copy = NewDocument();
+  if (!document() && !newTest) return;
+  auto copy = station_->MakeDocument();
   if (!copy) return;
   copy->documentMode = 1;   // a profile being defined, never run
   if (newTest) {
     chamber::StartNewTestProfile(*copy);
   } else {
-    copy->CopyProfileFrom(*doc_);
+    copy->CopyProfileFrom(*document());
     copy->BuildDemandCurve();
     copy->SetModified(false);
   }
@@ -75,24 +70,21 @@ bool CMainFrame::CloseProfileEditorAsking() { return !profileEditor_ || profileE
 
 void CMainFrame::KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest) {
   StopForChangedParameters();
-  if (newTest || !doc_) {
-    auto doc = NewDocument();
+  if (newTest || !document()) {
+    auto doc = station_->MakeDocument();
     if (!doc) return;
     doc->CopyProfileFrom(edited);
     doc->BuildDemandCurve();
     doc->SetModified(edited.IsModified());
-    if (doc_) SaveGraphLayout();
-    CloseTestGraphWindows();
-    InstallDocument(std::move(doc));
-    RestoreGraphLayout();
+    station_->OpenDocument(std::move(doc));   // the graph layout goes and comes with the test
   } else {
-    doc_->CopyProfileFrom(edited);
-    doc_->BuildDemandCurve();
-    doc_->SetModified(edited.IsModified());
+    document()->CopyProfileFrom(edited);
+    document()->BuildDemandCurve();
+    document()->SetModified(edited.IsModified());
     filePane_->setText(filePaneText());
     RefreshGraphs();
   }
-  if (!doc_->profilePath.empty()) AddRecentFile(doc_->profilePath);
+  if (!document()->profilePath.empty()) AddRecentFile(document()->profilePath);
   RefreshWindows();
 }
 
