@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <utility>
 
 #include "analysis/AnalysisState.h"
@@ -11,7 +10,6 @@
 #include "chamber/ChamberDoc.h"
 #include "chamber/Recorder.h"
 #include "chamber/VibrationRecompute.h"
-#include "platform/Log.h"
 
 namespace kelvora::chamber {
 namespace {
@@ -48,14 +46,8 @@ void ComputeBlockAxes(const CChamberDoc& doc, BlockCurves& out) {
 bool ComputeBlockCurves(const CChamberDoc& doc, BlockCurves& out) {
   ComputeBlockAxes(doc, out);
   const analysis::AnalysisSettings settings = analysis::LimitAnalysisSettings(AnalysisSettingsOf(doc));
-  std::unique_ptr<analysis::AnalysisState> state;
-  try {
-    state = std::make_unique<analysis::AnalysisState>();
-  } catch (const std::bad_alloc&) {
-    state.reset();
-  }
-  if (!state || !state->Configure(settings)) {
-    platform::LogError("out of memory for the vibration curves of a graph");
+  const std::unique_ptr<analysis::AnalysisState> state = ConfiguredAnalysis(settings, "the vibration curves of a graph");
+  if (!state) {
     out = BlockCurves{};
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "GraphChecks.h"
 #include "QtTestApp.h"
 #include "SyntheticChamber.h"
 #include "chamber/ChamberDoc.h"
@@ -21,11 +22,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-QStringList SeriesNames(const Chart& chart) {
-  QStringList names;
-  for (int s = 0; s < chart.SeriesCount(); ++s) names << chart.SeriesName(s);
-  return names;
-}
+using kelvora::testing::SeriesNames;
 
 // Three vibration channels in use, each with a sine block of amplitude 1, 2, 3 G at
 // 480 Hz (40 whole cycles in 4096 samples at 49152 Hz), a flat spectrum and a constant
@@ -259,12 +256,7 @@ TEST_F(GraphKinds, EveryKindDrawsItsTracesIntoAPicture) {
     graph.SetCurrentCursor(IsTimeGraph(kind) ? 4.0 : 0.0);
     graph.AddAnnotation();
     const QImage image = graph.RenderImage(QSize(1000, 600));
-    int coloured = 0;
-    for (int y = 100; y < 500; y += 3) {
-      for (int x = 100; x < 700; x += 3) {
-        if (image.pixelColor(x, y).saturation() > 80) ++coloured;
-      }
-    }
+    const int coloured = kelvora::testing::ColouredPixels(image);
     EXPECT_GT(coloured, 100) << kind;
     if (const char* dir = std::getenv("KELVORA_GRAPH_PNG_DIR")) {
       graph.resize(1000, 650);
