@@ -628,6 +628,13 @@ TEST_F(MainWindow, ADataFileOpensBesideARunningTestWhichGoesOn) {
   EXPECT_TRUE(frame->cursorWindow()->text().contains("/min\n"));
   frame->command(Command::AddAnnotation)->trigger();
   EXPECT_EQ(graph->annotationCount(), 1);
+  // KELVORA_GRAPH_PNG_DIR=/some/folder keeps pictures of the window and the read-out.
+  if (const char* dir = std::getenv("KELVORA_GRAPH_PNG_DIR")) {
+    frame->TileGraphWindows();
+    QCoreApplication::processEvents();
+    frame->grab().save(QString("%1/main-archived.png").arg(dir));
+    frame->cursorWindow()->grab().save(QString("%1/cursor-window.png").arg(dir));
+  }
   frame->command(Command::DuplicateGraph)->trigger();
   auto* duplicate = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList().back()->widget());
   ASSERT_NE(duplicate, nullptr);

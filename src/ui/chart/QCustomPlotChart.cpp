@@ -181,6 +181,8 @@ bool QCustomPlotChart::SetAnnotations(const std::vector<ChartAnnotation>& annota
     text->setPadding(QMargins(3, 2, 3, 2));
     text->setBrush(QBrush(QColor(255, 255, 255, 220)));
     text->setPen(QPen(a.arrowColor));
+    // Whole even where it reaches past the plot's frame: a cut read-out misleads.
+    text->setClipToAxisRect(false);
     text->position->setParentAnchor(arrow->end);
     text->position->setCoords(right ? -30.0 : 30.0, lower ? -24.0 : 24.0);
     arrow->start->setParentAnchor(right ? (lower ? text->bottomRight : text->topRight)
