@@ -126,6 +126,14 @@ void CMainFrame::BuildActions() {
   add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
   add(Command::ImportProfiles, "&Test Profiles", {}, &CMainFrame::OnImportProfiles);
   add(Command::ImportData, "&Data", {}, &CMainFrame::OnImportData);
+  add(Command::ExportText, "Text File", {}, &CMainFrame::OnExportText);
+  add(Command::ExportMat, "MatLab File", {}, &CMainFrame::OnExportMat);
+  add(Command::SaveMetaFile, "Meta File", {}, &CMainFrame::OnSaveMetaFile);
+  add(Command::SaveBitmapFile, "Bitmap File", {}, &CMainFrame::OnSaveBitmapFile);
+  add(Command::SavePngFile, "PNG File", {}, &CMainFrame::OnSavePngFile);
+  add(Command::CopyGraph, "Copy Graph", QKeySequence("Ctrl+C"), &CMainFrame::OnCopyGraph);
+  add(Command::PreviousData, "Previous Data", QKeySequence(Qt::Key_Left), &CMainFrame::OnPreviousData);
+  add(Command::NextData, "Next Data", QKeySequence(Qt::Key_Right), &CMainFrame::OnNextData);
   add(Command::RunTest, "Run Test", QKeySequence("F9"), &CMainFrame::OnRunTest, QStyle::SP_MediaPlay);
   add(Command::StopTest, "Sto&p Test", QKeySequence("F10"), &CMainFrame::OnStopTest, QStyle::SP_MediaStop);
   add(Command::Advance, "&Advance to next segment", QKeySequence("F11"), &CMainFrame::OnAdvance,
@@ -157,6 +165,9 @@ void CMainFrame::BuildActions() {
   actions_[Command::Parameters]->setEnabled(static_cast<bool>(windows_.parameters));
   actions_[Command::GraphColors]->setEnabled(static_cast<bool>(windows_.graphColors));
   actions_[Command::GraphSelection]->setEnabled(static_cast<bool>(windows_.graphSelection));
+  for (Command c : {Command::SaveMetaFile, Command::SaveBitmapFile, Command::SavePngFile, Command::CopyGraph}) {
+    actions_[c]->setEnabled(static_cast<bool>(windows_.graphPicture));
+  }
 }
 
 QAction* CMainFrame::command(Command c) const { return actions_.at(c); }
@@ -167,6 +178,14 @@ void CMainFrame::BuildMenus() {
   fileMenu_->addAction(actions_[Command::SelectTestType]);
   fileMenu_->addSeparator();
   fileMenu_->addAction(actions_[Command::DataFile]);
+  QMenu* saveAs = fileMenu_->addMenu("Save As");
+  for (Command c : {Command::ExportText, Command::ExportMat, Command::SaveMetaFile, Command::SaveBitmapFile,
+                    Command::SavePngFile}) {
+    saveAs->addAction(actions_[c]);
+  }
+  fileMenu_->addAction(actions_[Command::CopyGraph]);
+  fileMenu_->addAction(actions_[Command::PreviousData]);
+  fileMenu_->addAction(actions_[Command::NextData]);
   fileMenu_->addAction(actions_[Command::Explorer]);
   QMenu* import = fileMenu_->addMenu("Import");
   import->addAction(actions_[Command::ImportProfiles]);

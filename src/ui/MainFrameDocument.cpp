@@ -91,6 +91,9 @@ std::unique_ptr<chamber::CChamberDoc> CMainFrame::NewDocument() {
 void CMainFrame::InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc) {
   engine_.reset();
   doc_ = std::move(doc);
+  // Another test: stepping through data files starts afresh from it.
+  dataFilePath_.clear();
+  if (!steppingData_) dataSteps_.Reset();
   const platform::IniFile ini = app::ChamberIni(ctx_.folders);
   chamber::RunSettings run;
   run.auxMask = ini.GetInt("System Parameters", "Aux Mask", 0) & 0xFF;
@@ -204,6 +207,7 @@ bool CMainFrame::OpenTestFile(std::string path, bool quiet) {
   }
   CloseTestGraphWindows();
   InstallDocument(std::move(doc));
+  if (ext == "qcd") dataFilePath_ = path;
   RestoreGraphLayout();
   if (ext != "qcd") AddRecentFile(path);
   if (!quiet) CheckDataFolder();

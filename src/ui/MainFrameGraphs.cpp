@@ -86,6 +86,7 @@ QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, const Grap
   SetGraphTitle(sub, settings.kind);
   sub->setWindowIcon(windowIcon());
   sub->resize(640, 420);
+  AddGraphContextMenu(graph);
   sub->show();
   if (windows_.refreshGraph) windows_.refreshGraph(graph);
   return sub;
