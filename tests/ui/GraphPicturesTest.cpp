@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRect>
+#include <filesystem>
 #include <string>
 
 #include "QtTestApp.h"
@@ -26,19 +28,28 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
 struct Looked {
   int titleInk = 0;
   int nonWhite = 0;
+  int inkArea = 0;
 };
 
+// The picture is looked at inside the box its ink covers: a player may put it on a page.
 Looked LookAt(const QImage& picture) {
   Looked look;
   const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  QRect ink;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.lightness() < 250) ++look.nonWhite;
-      const bool titleBand = y < image.height() / 8 && x > image.width() / 4 && x < image.width() * 3 / 4;
-      if (titleBand && c.lightness() < 100) ++look.titleInk;
+      if (image.pixelColor(x, y).lightness() < 250) {
+        ++look.nonWhite;
+        ink |= QRect(x, y, 1, 1);
+      }
     }
   }
+  for (int y = ink.top(); y < ink.top() + ink.height() / 8; ++y) {
+    for (int x = ink.left() + ink.width() / 4; x < ink.left() + ink.width() * 3 / 4; ++x) {
+      if (image.pixelColor(x, y).lightness() < 100) ++look.titleInk;
+    }
+  }
+  look.inkArea = ink.width() * ink.height();
   return look;
 }
 
@@ -118,7 +129,8 @@ TEST_F(GraphPicturesTest, LibreOfficeRendersBothMetafiles) {
     const QImage rendered((out / "graph.png").c_str());
     ASSERT_FALSE(rendered.isNull()) << PictureExtension(format);
     const Looked look = LookAt(rendered);
-    EXPECT_GT(look.nonWhite, rendered.width() * rendered.height() / 50) << PictureExtension(format);
+    EXPECT_GT(look.inkArea, rendered.width() * rendered.height() / 10) << PictureExtension(format);
+    EXPECT_GT(look.nonWhite, look.inkArea / 50) << PictureExtension(format);
     EXPECT_GT(look.titleInk, 30) << PictureExtension(format);
   }
 }
