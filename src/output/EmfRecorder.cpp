@@ -39,11 +39,6 @@ constexpr int kTextAlignBaseline = 24;
 constexpr int kGraphicsModeCompatible = 1;
 constexpr std::size_t kFaceNameChars = 32;
 
-std::uint32_t ColorRef(MetaColor c) {
-  return static_cast<std::uint32_t>(c.r) | (static_cast<std::uint32_t>(c.g) << 8) |
-         (static_cast<std::uint32_t>(c.b) << 16);
-}
-
 // Handles count from 1: index 0 of the player's table is the metafile itself.
 std::uint32_t Handle(int slot) { return static_cast<std::uint32_t>(slot + 1); }
 
@@ -132,7 +127,7 @@ void EmfRecorder::EmitCreatePen(int slot, const MetaPen& pen) {
   body_.U32(static_cast<std::uint32_t>(pen.style));
   body_.I32(std::max(pen.width, 0));
   body_.I32(0);
-  body_.U32(ColorRef(pen.color));
+  body_.U32(pen.color.ColorRef());
   EndRecord();
 }
 
@@ -140,7 +135,7 @@ void EmfRecorder::EmitCreateBrush(int slot, const MetaBrush& brush) {
   BeginRecord(EMR_CREATEBRUSHINDIRECT);
   body_.U32(Handle(slot));
   body_.U32(brush.hollow ? 1 : 0);   // BS_NULL or BS_SOLID
-  body_.U32(ColorRef(brush.color));
+  body_.U32(brush.color.ColorRef());
   body_.U32(0);
   EndRecord();
 }
@@ -170,7 +165,7 @@ void EmfRecorder::EmitCreateFont(int slot, const MetaFont& font) {
 void EmfRecorder::EmitSelect(int slot) { Record(EMR_SELECTOBJECT, {static_cast<std::int32_t>(Handle(slot))}); }
 void EmfRecorder::EmitDelete(int slot) { Record(EMR_DELETEOBJECT, {static_cast<std::int32_t>(Handle(slot))}); }
 void EmfRecorder::EmitTextColor(MetaColor color) {
-  Record(EMR_SETTEXTCOLOR, {static_cast<std::int32_t>(ColorRef(color))});
+  Record(EMR_SETTEXTCOLOR, {static_cast<std::int32_t>(color.ColorRef())});
 }
 void EmfRecorder::EmitFillRule(MetaFillRule rule) { Record(EMR_SETPOLYFILLMODE, {static_cast<int>(rule)}); }
 void EmfRecorder::EmitSaveState() { Record(EMR_SAVEDC, {}); }

@@ -16,6 +16,12 @@ int Clamp16(int v) {
 
 MetaPoint Clamped(MetaPoint p) { return {Clamp16(p.x), Clamp16(p.y)}; }
 
+std::vector<MetaPoint> Clamped(std::span<const MetaPoint> points) {
+  std::vector<MetaPoint> clamped(points.size());
+  std::transform(points.begin(), points.end(), clamped.begin(), [](MetaPoint p) { return Clamped(p); });
+  return clamped;
+}
+
 MetaRect Clamped(const MetaRect& r) {
   return {Clamp16(r.left), Clamp16(r.top), Clamp16(r.right), Clamp16(r.bottom)};
 }
@@ -36,17 +42,13 @@ void MetafileRecorder::EnsureStarted() {
 void MetafileRecorder::Polyline(std::span<const MetaPoint> points) {
   if (finished_ || points.size() < 2) return;
   Prepare(true, false, false, false);
-  std::vector<MetaPoint> clamped(points.size());
-  std::transform(points.begin(), points.end(), clamped.begin(), [](MetaPoint p) { return Clamped(p); });
-  EmitPolyline(clamped);
+  EmitPolyline(Clamped(points));
 }
 
 void MetafileRecorder::Polygon(std::span<const MetaPoint> points) {
   if (finished_ || points.size() < 2) return;
   Prepare(true, true, false, false);
-  std::vector<MetaPoint> clamped(points.size());
-  std::transform(points.begin(), points.end(), clamped.begin(), [](MetaPoint p) { return Clamped(p); });
-  EmitPolygon(clamped);
+  EmitPolygon(Clamped(points));
 }
 
 void MetafileRecorder::Rectangle(const MetaRect& box) {

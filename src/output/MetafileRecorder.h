@@ -18,6 +18,10 @@ namespace kelvora::output {
 struct MetaColor {
   std::uint8_t r = 0, g = 0, b = 0;
   friend bool operator==(const MetaColor&, const MetaColor&) = default;
+  // As both formats store a colour: red in the low byte, the high byte zero.
+  std::uint32_t ColorRef() const {
+    return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) | (static_cast<std::uint32_t>(b) << 16);
+  }
 };
 
 // The pen styles both formats share, with their stored numbers.

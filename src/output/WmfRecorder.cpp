@@ -42,11 +42,6 @@ constexpr std::size_t kHeaderBytes = 18;
 // A polyline's point count is a 16-bit number; longer lines go out in pieces.
 constexpr std::size_t kMaxPointsPerRecord = 8000;
 
-std::uint32_t ColorRef(MetaColor c) {
-  return static_cast<std::uint32_t>(c.r) | (static_cast<std::uint32_t>(c.g) << 8) |
-         (static_cast<std::uint32_t>(c.b) << 16);
-}
-
 }  // namespace
 
 WmfRecorder::WmfRecorder(int width, int height, double dotsPerInch)
@@ -85,14 +80,14 @@ void WmfRecorder::EmitCreatePen(int, const MetaPen& pen) {
   body_.U16(static_cast<std::uint16_t>(pen.style));
   body_.I16(static_cast<std::int16_t>(std::clamp(pen.width, 0, 32767)));
   body_.I16(0);
-  body_.U32(ColorRef(pen.color));
+  body_.U32(pen.color.ColorRef());
   EndRecord();
 }
 
 void WmfRecorder::EmitCreateBrush(int, const MetaBrush& brush) {
   BeginRecord(META_CREATEBRUSHINDIRECT);
   body_.U16(brush.hollow ? kBrushNull : kBrushSolid);
-  body_.U32(ColorRef(brush.color));
+  body_.U32(brush.color.ColorRef());
   body_.U16(0);
   EndRecord();
 }
@@ -122,7 +117,7 @@ void WmfRecorder::EmitSelect(int slot) { Record(META_SELECTOBJECT, {slot}); }
 void WmfRecorder::EmitDelete(int slot) { Record(META_DELETEOBJECT, {slot}); }
 
 void WmfRecorder::EmitTextColor(MetaColor color) {
-  const std::uint32_t ref = ColorRef(color);
+  const std::uint32_t ref = color.ColorRef();
   Record(META_SETTEXTCOLOR, {static_cast<std::int32_t>(ref & 0xFFFF), static_cast<std::int32_t>(ref >> 16)});
 }
 

@@ -2,8 +2,8 @@
 // The main window: menus, toolbar, status bar, the docked chamber control bar and the
 // hidden measurement bars, the graph windows as MDI children, the big display, the
 // 100 ms main timer, and the rules for opening a chamber test and for closing.
-// It owns the controller driver and the chamber test (document and run engine) for the
-// life of the program; the logic of both lives in the core.
+// It owns the running chamber (ChamberStation: driver, chamber test, main cycle) for the
+// life of the program, ticks it and observes it; the logic lives in the core.
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -16,12 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/MainCycle.h"
-#include "app/ScheduleFlags.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
 #include "chamber/DataFileSteps.h"
 #include "ui/chart/ChartPictures.h"
+#include "station/ChamberStation.h"
 #include "ui/graphs/GraphSettings.h"
 
 class QAction;
@@ -32,14 +31,15 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
-namespace kelvora::app { class Security; class StatusSender; }
-namespace kelvora::chamber { class CChamberDoc; class DewPointRules; class LimitCheck; class RunEngine; }
-namespace kelvora::controllers { class CSerialController; class DriverHost; }
+namespace kelvora::app { class Security; }
+namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
+namespace kelvora::controllers { class CSerialController; }
 namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore; class Prompt; }
 
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class CChamberPropertySheet;
 class CControllerPid;
 class CChamberControlButtons;
 class SecurityLevelPane;
@@ -64,7 +64,7 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData,
+  ImportProfiles, ImportData, NewTest, EditTest,
   ExportText, ExportMat, SaveMetaFile, SaveBitmapFile, SavePngFile, CopyGraph, PreviousData, NextData,
 };
 
@@ -101,7 +101,7 @@ struct FrameWindows {
   std::function<std::optional<std::int64_t>(std::int64_t lastRunSeconds, QWidget* parent)> startOffset;
 };
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, private station::StationObserver {
   Q_OBJECT
 
  public:
@@ -129,8 +129,6 @@ class CMainFrame : public QMainWindow {
   bool StartMainTimer();
   // One tick of the main cycle (the main timer calls it every 100 ms).
   void OnTimer();
-  // The poll-done notification of the driver (on the user-interface thread).
-  void OnControllerPoll();
 
   // The computer is about to sleep: an open test stops with "Remote File Stop", saving
   // its data as every stop does.
@@ -155,11 +153,14 @@ class CMainFrame : public QMainWindow {
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
   CChamberBigDisplay* bigDisplay() const;
+  // The profile editor ("New Test", "Edit Test"); null when it is not open.
+  CChamberPropertySheet* profileEditor() const;
 
   QAction* command(Command c) const;
-  chamber::CChamberDoc* document() const { return doc_.get(); }
-  chamber::RunEngine* engine() const { return engine_.get(); }
-  controllers::CSerialController* driver() const;
+  station::ChamberStation& station() const { return *station_; }
+  chamber::CChamberDoc* document() const { return station_->document(); }
+  chamber::RunEngine* engine() const { return station_->engine(); }
+  controllers::CSerialController* driver() const { return station_->driver(); }
   CChamberControlButtons* chamberBar() const { return chamberBar_; }
   QDockWidget* extraBar(int index) const { return extraBars_.at(static_cast<std::size_t>(index)); }
   QMdiArea* mdiArea() const { return mdi_; }
@@ -207,22 +208,16 @@ class CMainFrame : public QMainWindow {
   void BuildToolBar();
   void BuildBars();
   void BuildStatusBar();
-  void CreateDriver();
-  // Stops, deletes and creates the driver again from the stored selection; the open
-  // test goes on with the new one.
-  void RecreateDriver();
-  std::unique_ptr<chamber::CChamberDoc> NewDocument();
-  bool OpenChamberTest(const std::string& path);
-  void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);
-  void CloseDocument();
+  // station::StationObserver
+  void TestClosing() override;
+  void TestOpened() override;
+  void DriverReplacing() override;
   void CloseTestGraphWindows();
-  void StopOpenTest();
   void ShowBarsByFlags();
   void HideControlBars();
   void AddRecentFile(const std::string& path);
   void RemoveRecentFile(const QString& path);
   void RebuildRecentMenu();
-  void CheckDataFolder();
   void RefreshWindows();
   void RefreshGraphs();
   void SaveBarFlags();
@@ -262,6 +257,8 @@ class CMainFrame : public QMainWindow {
   QWidget* ActiveGraph() const;
   const chamber::CChamberDoc* ExportDocument() const;
   std::string ExportFolder(const chamber::CChamberDoc& doc) const;
+  std::string ChooseExportFile(const chamber::CChamberDoc& doc, const char* title, const char* filter,
+                               const char* extension);
   void AddGraphContextMenu(QWidget* graph);
   void OnExportText() { ExportText(); }
   void OnExportMat() { ExportMat(); }
@@ -271,6 +268,14 @@ class CMainFrame : public QMainWindow {
   void OnCopyGraph() { CopyGraph(); }
   void OnPreviousData() { StepDataFile(-1); }
   void OnNextData() { StepDataFile(+1); }
+  void OnNewTest();
+  void OnEditTest();
+  void OpenProfileEditor(bool newTest);
+  void CloseProfileEditor();
+  bool CloseProfileEditorAsking();
+  // The edited profile becomes the test's: a new test gets a document of its own.
+  void KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest);
+  void StopForChangedParameters();
 
   FrameContext ctx_;
   FrameWindows windows_;
@@ -293,19 +298,13 @@ class CMainFrame : public QMainWindow {
   QLabel* filePane_ = nullptr;
   QStringList recent_;
 
-  std::unique_ptr<controllers::DriverHost> driverHost_;
-  std::unique_ptr<chamber::CChamberDoc> doc_;
-  std::unique_ptr<chamber::RunEngine> engine_;
-  // The engine's limit check and dew-point rules, made for the open document.
-  std::unique_ptr<chamber::LimitCheck> limits_;
-  std::unique_ptr<chamber::DewPointRules> dewPoint_;
-  app::ScheduleFlags schedule_;
-  std::unique_ptr<app::MainCycle> cycle_;
-  std::unique_ptr<app::StatusSender> statusSender_;
-  std::string statusBuffer_;
+  std::unique_ptr<station::ChamberStation> station_;
+  // SelectTest restores the graph layout itself, after the bars are shown.
+  bool selectingTest_ = false;
   QTimer timer_;
   QPointer<CChamberBigDisplay> bigDisplay_;
   QPointer<CControllerPid> pidWindow_;
+  QPointer<CChamberPropertySheet> profileEditor_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;
   int graphUpdateMs_ = 1000;

@@ -52,28 +52,34 @@ const chamber::CChamberDoc* CMainFrame::ExportDocument() const {
   if (QWidget* graph = ActiveGraph(); graph && windows_.graphDocument) {
     if (const chamber::CChamberDoc* doc = windows_.graphDocument(graph)) return doc;
   }
-  return doc_.get();
+  return document();
 }
 
 std::string CMainFrame::ExportFolder(const chamber::CChamberDoc& doc) const {
   return doc.dataFolder.empty() ? ctx_.folders.data : doc.dataFolder;
 }
 
+// The Save As dialog of a data export, in the document's data folder; empty when cancelled.
+std::string CMainFrame::ChooseExportFile(const chamber::CChamberDoc& doc, const char* title, const char* filter,
+                                         const char* extension) {
+  platform::FileChoice choice;
+  choice.save = true;
+  choice.title = title;
+  choice.filter = filter;
+  choice.defaultExtension = extension;
+  choice.initialPath = ExportFolder(doc);
+  return ctx_.prompt->ChooseFile(choice).value_or(std::string());
+}
+
 bool CMainFrame::ExportText(const std::string& chosen) {
   const chamber::CChamberDoc* doc = ExportDocument();
   if (!doc) return false;
-  std::string path = chosen;
-  if (path.empty()) {
-    platform::FileChoice choice;
-    choice.save = true;
-    choice.title = "Export to text file";
-    choice.filter = "Comma-separated-variables file (*.csv)|*.csv|Tab-delimited text file (*.txt)|*.txt||";
-    choice.defaultExtension = "csv";
-    choice.initialPath = ExportFolder(*doc);
-    const std::optional<std::string> file = ctx_.prompt->ChooseFile(choice);
-    if (!file) return false;
-    path = *file;
-  }
+  const std::string path = !chosen.empty() ? chosen
+                                           : ChooseExportFile(*doc, "Export to text file",
+                                                              "Comma-separated-variables file (*.csv)|*.csv|"
+                                                              "Tab-delimited text file (*.txt)|*.txt||",
+                                                              "csv");
+  if (path.empty()) return false;
   ExportProgressWindow progress(this);
   return output::ExportText(*doc, path, progress.Callback());
 }
@@ -81,18 +87,9 @@ bool CMainFrame::ExportText(const std::string& chosen) {
 bool CMainFrame::ExportMat(const std::string& chosen) {
   const chamber::CChamberDoc* doc = ExportDocument();
   if (!doc) return false;
-  std::string path = chosen;
-  if (path.empty()) {
-    platform::FileChoice choice;
-    choice.save = true;
-    choice.title = "Export to .mat file";
-    choice.filter = "Matlab Files (*.mat)|*.mat||";
-    choice.defaultExtension = "mat";
-    choice.initialPath = ExportFolder(*doc);
-    const std::optional<std::string> file = ctx_.prompt->ChooseFile(choice);
-    if (!file) return false;
-    path = *file;
-  }
+  const std::string path =
+      !chosen.empty() ? chosen : ChooseExportFile(*doc, "Export to .mat file", "Matlab Files (*.mat)|*.mat||", "mat");
+  if (path.empty()) return false;
   return output::ExportMat(*doc, path);
 }
 
@@ -102,7 +99,7 @@ bool CMainFrame::SaveGraphPicture(int filterIndex, const std::string& chosen, QW
   std::string path = chosen;
   int filter = filterIndex;
   if (path.empty()) {
-    const chamber::CChamberDoc* doc = windows_.graphDocument ? windows_.graphDocument(graph) : doc_.get();
+    const chamber::CChamberDoc* doc = windows_.graphDocument ? windows_.graphDocument(graph) : document();
     // The window's title up to the first ":" (a window number such as ":2" goes).
     const QWidget* frame = graph->parentWidget() ? graph->parentWidget() : graph;
     const QString name = frame->windowTitle().section(':', 0, 0);
@@ -166,7 +163,7 @@ void CMainFrame::AddGraphContextMenu(QWidget* graph) {
 
 void CMainFrame::StepDataFile(int direction) {
   // Only a test opened from a data file steps, and never one that is running.
-  if (!doc_ || dataFilePath_.empty() || (engine_ && engine_->IsRunning())) return;
+  if (!document() || dataFilePath_.empty() || (engine() && engine()->IsRunning())) return;
   const std::optional<std::string> next = dataSteps_.Step(dataFilePath_, direction);
   if (!next) {
     ctx_.prompt->Show("No more files in this directory", "Notice", platform::Buttons::Ok, platform::Icon::None, true);
