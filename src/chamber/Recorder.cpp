@@ -24,6 +24,18 @@ void ForEachRecordArray(CChamberDoc& doc, Fn&& fn) {
 
 }  // namespace
 
+std::vector<float> AccumulatedFatigueHistory(const CChamberDoc& doc, int channel) {
+  const int n = std::clamp(doc.recordCount, 0, kMaxSamples);
+  std::vector<float> history(static_cast<std::size_t>(n), kFloor);
+  if (channel < 0 || channel >= kVibChannels) return history;
+  float sum = 0.0f;
+  for (int k = 1; k < n; ++k) {
+    sum = AddFatigueTerm(sum, doc, channel, k);
+    history[static_cast<std::size_t>(k)] = sum;
+  }
+  return history;
+}
+
 Recorder::Recorder(CChamberDoc& doc, SaveBeforeCompression save) : doc_(doc), save_(std::move(save)) {}
 
 constexpr float kOneSecondLessTolerance = 0.999f;

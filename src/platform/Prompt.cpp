@@ -80,6 +80,17 @@ Answer RecordingPrompt::Ask(const Message& message) {
 
 void RecordingPrompt::Notice(const std::string& text) { notices.push_back(text); }
 
+std::optional<ChosenFile> RecordingPrompt::ChooseFileAndFilter(const FileChoice& choice) {
+  std::optional<std::string> path = ChooseFile(choice);
+  int filter = choice.filterIndex;
+  if (!filters.empty()) {
+    filter = filters.front();
+    filters.erase(filters.begin());
+  }
+  if (!path) return std::nullopt;
+  return ChosenFile{*path, filter};
+}
+
 std::optional<std::string> RecordingPrompt::ChooseFile(const FileChoice& choice) {
   fileChoices.push_back(choice);
   if (!files.empty()) {

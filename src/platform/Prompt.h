@@ -28,6 +28,13 @@ struct FileChoice {
   std::string filter;          // "Chamber Profiles (*.qcp)|*.qcp|All Files (*.*)|*.*"
   std::string defaultExtension;
   std::string initialPath;
+  int filterIndex = 1;         // the filter shown first, counted from 1
+};
+
+// A file chosen in a dialog and the filter that was chosen with it (counted from 1).
+struct ChosenFile {
+  std::string path;
+  int filterIndex = 1;
 };
 
 class Prompt {
@@ -39,6 +46,13 @@ class Prompt {
   virtual void Notice(const std::string& text) = 0;
   // File dialog; nullopt when cancelled.
   virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
+  // The same, telling which filter the user chose (where the filter decides what is
+  // written). Prompts without a real dialog answer with the filter shown first.
+  virtual std::optional<ChosenFile> ChooseFileAndFilter(const FileChoice& choice) {
+    std::optional<std::string> path = ChooseFile(choice);
+    if (!path) return std::nullopt;
+    return ChosenFile{*path, choice.filterIndex};
+  }
 
   Answer Show(std::string text, std::string caption, Buttons buttons = Buttons::Ok,
               Icon icon = Icon::None, bool topmost = false) {
@@ -69,12 +83,14 @@ class RecordingPrompt : public Prompt {
   Answer Ask(const Message& message) override;
   void Notice(const std::string& text) override;
   std::optional<std::string> ChooseFile(const FileChoice& choice) override;
+  std::optional<ChosenFile> ChooseFileAndFilter(const FileChoice& choice) override;
 
   std::vector<Message> messages;
   std::vector<std::string> notices;
   std::vector<FileChoice> fileChoices;
   std::vector<Answer> answers;                      // consumed front to back
   std::vector<std::optional<std::string>> files;    // consumed front to back
+  std::vector<int> filters;   // filters chosen with the files, front to back; none: the one shown first
 };
 
 }  // namespace kelvora::platform

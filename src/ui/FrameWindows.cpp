@@ -19,6 +19,7 @@
 #include "ui/dialogs/CGraphColors.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/graphs/ChamberGraph.h"
+#include "ui/graphs/GraphPictures.h"
 
 namespace kelvora::ui {
 namespace {
@@ -120,6 +121,14 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
   windows.graphSettings = [](QWidget* widget) -> std::optional<GraphSettings> {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) return graph->settings();
     return std::nullopt;
+  };
+  windows.graphDocument = [](QWidget* widget) -> const chamber::CChamberDoc* {
+    if (auto* graph = qobject_cast<CChamberGraph*>(widget)) return &graph->document();
+    return nullptr;
+  };
+  windows.graphPicture = [](QWidget* widget, QSize size, PictureFormat format) -> std::vector<std::uint8_t> {
+    if (auto* graph = qobject_cast<CChamberGraph*>(widget)) return GraphPicture(*graph, size, format);
+    return {};
   };
   windows.parameters = [context](QWidget* parent) { return ShowParameters(context, parent); };
   auto manualSettings = std::make_shared<chamber::ManualEditSettings>(chamber::ManualEditSettingsFrom(context.settings));

@@ -123,6 +123,13 @@ void CMainFrame::BuildActions() {
   add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
   add(Command::ImportProfiles, "&Test Profiles", {}, &CMainFrame::OnImportProfiles);
   add(Command::ImportData, "&Data", {}, &CMainFrame::OnImportData);
+  add(Command::ExportText, "Text File", {}, &CMainFrame::OnExportText);
+  add(Command::ExportMat, "MatLab File", {}, &CMainFrame::OnExportMat);
+  add(Command::SaveMetaFile, "Meta File", {}, &CMainFrame::OnSaveMetaFile);
+  add(Command::SaveBitmapFile, "Bitmap File", {}, &CMainFrame::OnSaveBitmapFile);
+  add(Command::SavePngFile, "PNG File", {}, &CMainFrame::OnSavePngFile);
+  add(Command::PreviousData, "Previous Data", QKeySequence(Qt::Key_Left), &CMainFrame::OnPreviousData);
+  add(Command::NextData, "Next Data", QKeySequence(Qt::Key_Right), &CMainFrame::OnNextData);
   add(Command::NewTest, "New Test", {}, &CMainFrame::OnNewTest, QStyle::SP_FileIcon);
   add(Command::EditTest, "Edit Test", {}, &CMainFrame::OnEditTest, QStyle::SP_FileDialogContentsView);
   add(Command::RunTest, "Run Test", QKeySequence("F9"), &CMainFrame::OnRunTest, QStyle::SP_MediaPlay);
@@ -157,6 +164,9 @@ void CMainFrame::BuildActions() {
   actions_[Command::Parameters]->setEnabled(static_cast<bool>(windows_.parameters));
   actions_[Command::GraphColors]->setEnabled(static_cast<bool>(windows_.graphColors));
   actions_[Command::GraphSelection]->setEnabled(static_cast<bool>(windows_.graphSelection));
+  for (Command c : {Command::SaveMetaFile, Command::SaveBitmapFile, Command::SavePngFile, Command::CopyGraph}) {
+    actions_[c]->setEnabled(static_cast<bool>(windows_.graphPicture));
+  }
 }
 
 QAction* CMainFrame::command(Command c) const { return actions_.at(c); }
@@ -168,6 +178,14 @@ void CMainFrame::BuildMenus() {
   fileMenu_->addAction(actions_[Command::SelectTestType]);
   fileMenu_->addSeparator();
   fileMenu_->addAction(actions_[Command::DataFile]);
+  QMenu* saveAs = fileMenu_->addMenu("Save As");
+  for (Command c : {Command::ExportText, Command::ExportMat, Command::SaveMetaFile, Command::SaveBitmapFile,
+                    Command::SavePngFile}) {
+    saveAs->addAction(actions_[c]);
+  }
+  fileMenu_->addAction(actions_[Command::CopyGraph]);
+  fileMenu_->addAction(actions_[Command::PreviousData]);
+  fileMenu_->addAction(actions_[Command::NextData]);
   fileMenu_->addAction(actions_[Command::Explorer]);
   fileMenu_->addSeparator();
   fileMenu_->addAction(actions_[Command::PrintGraph]);

@@ -14,9 +14,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
+#include "chamber/DataFileSteps.h"
+#include "ui/chart/ChartPictures.h"
 #include "station/ChamberStation.h"
 #include "ui/graphs/GraphSettings.h"
 
@@ -70,6 +73,7 @@ enum class Command {
   CursorStandard, CursorDelta, CursorSlope, CursorMinimum, CursorMaximum, CursorMean, CursorDual, CursorRms,
   AddAnnotation, RemoveAnnotation, RemoveAllAnnotations, MoveAnnotation,
   About, StopCodeHelp,
+  ExportText, ExportMat, SaveMetaFile, SaveBitmapFile, SavePngFile, PreviousData, NextData,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -89,6 +93,11 @@ struct FrameWindows {
   std::function<bool(QWidget* graph, QWidget* parent)> graphSelection;
   // The Graph Colors window: the colours chosen, or nullopt for Cancel.
   std::function<std::optional<app::GraphColors>(const app::GraphColors& current, QWidget* parent)> graphColors;
+  // The document a graph window made by newGraph shows (null for any other widget).
+  std::function<const chamber::CChamberDoc*(QWidget*)> graphDocument;
+  // The picture of a graph window made by newGraph at `size` in `format` (empty when it
+  // cannot be drawn); the picture commands are disabled without it.
+  std::function<std::vector<std::uint8_t>(QWidget*, QSize, PictureFormat)> graphPicture;
   // The settings of a graph window made by newGraph (nullopt for any other widget).
   std::function<std::optional<GraphSettings>(QWidget*)> graphSettings;
   // The configuration sheet on its "Configuration" page; true when it changed the
@@ -184,6 +193,20 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   bool ImportOldChamberData(const std::string& path);
   QString testKindPaneText() const;
 
+  // The exports of the active document (the active graph window's, else the open
+  // test's), to `path` chosen beforehand or through the Save As dialog when empty.
+  bool ExportText(const std::string& path = {});
+  bool ExportMat(const std::string& path = {});
+  // The active graph window's picture; `filterIndex` as the dialog's filters count
+  // (1 WMF, 2 EMF, 3 BMP, 4 PNG, 5 SVG, 6 PDF). `graph` null: the active graph window.
+  bool SaveGraphPicture(int filterIndex, const std::string& path = {}, QWidget* graph = nullptr);
+  bool CopyGraph(QWidget* graph = nullptr);
+  // A graph window's context menu: its picture commands and Copy Graph.
+  QMenu* NewGraphContextMenu(QWidget* graph);
+  // Next Data (+1) and Previous Data (-1), for a test opened from a data file.
+  void StepDataFile(int direction);
+  const std::string& dataFilePath() const { return dataFilePath_; }
+
   // The normal-position rectangle and state, written as "WindowPlacement" at exit.
   app::WindowRect NormalRect() const;
   void ApplyPlacement(const app::WindowPlacement& placement);
@@ -265,6 +288,20 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void OnResetControlButtons();
   void OnToolTips();
   void OnExtraBar(int index);
+  // The graph window that is active, or the first one; null when there is none.
+  QWidget* ActiveGraph() const;
+  const chamber::CChamberDoc* ExportDocument() const;
+  std::string ExportFolder(const chamber::CChamberDoc& doc) const;
+  std::string ChooseExportFile(const chamber::CChamberDoc& doc, const char* title, const char* filter,
+                               const char* extension);
+  void AddGraphContextMenu(QWidget* graph);
+  void OnExportText() { ExportText(); }
+  void OnExportMat() { ExportMat(); }
+  void OnSaveMetaFile() { SaveGraphPicture(kPictureFilterWmf); }
+  void OnSaveBitmapFile() { SaveGraphPicture(kPictureFilterBmp); }
+  void OnSavePngFile() { SaveGraphPicture(kPictureFilterPng); }
+  void OnPreviousData() { StepDataFile(-1); }
+  void OnNextData() { StepDataFile(+1); }
   void OnNewTest();
   void OnEditTest();
   void OpenProfileEditor(bool newTest);
@@ -309,6 +346,11 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   int savedGraphUpdateMs_ = 1000;
   bool graphsPaused_ = false;
   int graphMs_ = 0;
+  // The data file the open test was read from (empty for a profile), and the stepping
+  // through its folder.
+  std::string dataFilePath_;
+  chamber::DataFileSteps dataSteps_;
+  bool steppingData_ = false;
 };
 
 }  // namespace kelvora::ui

@@ -50,6 +50,9 @@ void CMainFrame::CloseTestGraphWindows() {
 }
 
 void CMainFrame::TestClosing() {
+  // Another test: stepping through data files starts afresh from it.
+  dataFilePath_.clear();
+  if (!steppingData_) dataSteps_.Reset();
   SaveGraphLayout();
   CloseTestGraphWindows();
   filePane_->clear();
@@ -89,6 +92,7 @@ bool CMainFrame::OpenTestFile(std::string path, bool quiet) {
   }
   if (!station_->OpenTestFile(path, quiet)) return false;
   if (Extension(path) != "qcd") AddRecentFile(path);
+  if (Extension(path) == "qcd") dataFilePath_ = path;
   return true;
 }
 

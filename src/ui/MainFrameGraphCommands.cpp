@@ -51,7 +51,7 @@ void CMainFrame::BuildGraphActions() {
   add(Command::PrintGraph, "&Print Active Graph...", {}, [this] { OnPrintGraph(); });
   add(Command::PrintOptions, "Print &Options...", {}, [this] { OnPrintOptions(); });
   add(Command::ScreenPrint, "Print &Screen...", {}, [this] { OnScreenPrint(); });
-  add(Command::CopyGraph, "&Copy Graph", {}, [this] { OnCopyGraph(); });
+  add(Command::CopyGraph, "&Copy Graph", QKeySequence("Ctrl+C"), [this] { OnCopyGraph(); });
   add(Command::DuplicateGraph, "&Duplicate", {}, [this] { OnDuplicateGraph(); });
   add(Command::RefreshGraph, "&Refresh Graph", QKeySequence("F5"), onGraph(&CChamberGraph::Redraw));
   add(Command::AutoscaleY, "&Y-Axis Autoscale", QKeySequence("Ctrl+A"), onGraph(&CChamberGraph::AutoscaleY));
@@ -195,11 +195,7 @@ void CMainFrame::OnScreenPrint() {
 }
 
 void CMainFrame::OnCopyGraph() {
-  CChamberGraph* graph = activeGraph();
-  if (!graph) return;
-  if (!CopyGraphToClipboard(*graph)) {
-    ctx_.prompt->Show("Copy operation failed", "Notice", platform::Buttons::Ok, platform::Icon::None, true);
-  }
+  if (CChamberGraph* graph = activeGraph()) CopyGraph(graph);
 }
 
 void CMainFrame::OnAbout() {

@@ -135,6 +135,7 @@ QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, const Grap
   SetGraphTitle(sub, settings.kind);
   sub->setWindowIcon(windowIcon());
   sub->setGeometry(NewGraphGeometry());
+  AddGraphContextMenu(graph);
   sub->show();
   if (windows_.refreshGraph) windows_.refreshGraph(graph);
   return sub;

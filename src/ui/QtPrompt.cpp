@@ -86,15 +86,26 @@ void QtPrompt::Notice(const std::string& text) {
 }
 
 std::optional<std::string> QtPrompt::ChooseFile(const platform::FileChoice& choice) {
+  std::optional<platform::ChosenFile> chosen = ChooseFileAndFilter(choice);
+  if (!chosen) return std::nullopt;
+  return chosen->path;
+}
+
+std::optional<platform::ChosenFile> QtPrompt::ChooseFileAndFilter(const platform::FileChoice& choice) {
   QFileDialog dialog(parent_.data(), FromCore(choice.title),
                      QFile::decodeName(QByteArray::fromStdString(choice.initialPath)),
                      QtFileFilter(choice.filter));
   dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!choice.defaultExtension.empty()) dialog.setDefaultSuffix(FromCore(choice.defaultExtension));
+  const QStringList filters = dialog.nameFilters();
+  if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size()) {
+    dialog.selectNameFilter(filters.at(choice.filterIndex - 1));
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   // Paths go to the core as the file system's own bytes.
-  return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+  return platform::ChosenFile{QFile::encodeName(dialog.selectedFiles().front()).toStdString(),
+                              static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
 }  // namespace kelvora::ui

@@ -26,6 +26,7 @@ class QtPrompt final : public platform::Prompt {
   platform::Answer Ask(const platform::Message& message) override;
   void Notice(const std::string& text) override;
   std::optional<std::string> ChooseFile(const platform::FileChoice& choice) override;
+  std::optional<platform::ChosenFile> ChooseFileAndFilter(const platform::FileChoice& choice) override;
 
  private:
   QString applicationName_;

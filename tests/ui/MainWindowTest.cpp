@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -817,6 +818,104 @@ TEST_F(MainWindow, NewTestMakesAProfileThatRunsAndEditTestChangesIt) {
   EXPECT_EQ(frame->document()->profilePath, saved);
   EXPECT_EQ(frame->filePaneText(), "Short");
   EXPECT_TRUE(fs::exists(saved));
+}
+
+}  // namespace
+}  // namespace kelvora::ui
+
+namespace kelvora::ui {
+namespace {
+
+TEST_F(MainWindow, SaveAsCommandsAndTheGraphsContextMenuWriteTheFiles) {
+  Start();
+  const fs::path out = temp / "out";
+  fs::create_directories(out);
+
+  // Text and MAT exports through their Save As dialogs.
+  prompt.files = {(out / "run.CSV").string(), (out / "run.mat").string()};
+  frame->command(Command::ExportText)->trigger();
+  frame->command(Command::ExportMat)->trigger();
+  ASSERT_EQ(prompt.fileChoices.size(), 2u);
+  EXPECT_EQ(prompt.fileChoices[0].title, "Export to text file");
+  EXPECT_EQ(prompt.fileChoices[0].filter,
+            "Comma-separated-variables file (*.csv)|*.csv|Tab-delimited text file (*.txt)|*.txt||");
+  EXPECT_EQ(prompt.fileChoices[0].defaultExtension, "csv");
+  EXPECT_EQ(prompt.fileChoices[1].title, "Export to .mat file");
+  EXPECT_EQ(prompt.fileChoices[1].filter, "Matlab Files (*.mat)|*.mat||");
+  EXPECT_EQ(test::ReadBytes(out / "run.CSV").rfind("\"Vibration (G rms)\"\r\n", 0), 0u);
+  EXPECT_EQ(test::ReadBytes(out / "run.mat").substr(20, 10), std::string("frequency\0", 10));
+
+  // Pictures of the temperature graph: the command preselects its filter; the filter
+  // picks metafile or raster, the name the format within it.
+  frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().front());
+  prompt.fileChoices.clear();
+  prompt.files = {(out / "menu").string(), (out / "raster.bmp").string(), (out / "enhanced").string()};
+  prompt.filters = {1, 4, 2};
+  frame->command(Command::SaveMetaFile)->trigger();
+  frame->command(Command::SavePngFile)->trigger();
+  frame->command(Command::SaveMetaFile)->trigger();
+  ASSERT_EQ(prompt.fileChoices.size(), 3u);
+  EXPECT_EQ(prompt.fileChoices[0].filterIndex, 1);
+  EXPECT_EQ(prompt.fileChoices[1].filterIndex, 4);
+  EXPECT_EQ(prompt.fileChoices[0].initialPath.rfind(frame->document()->dataFolder, 0), 0u)
+      << "in the test's data folder";
+  const std::string wmf = test::ReadBytes(out / "menu.wmf");
+  EXPECT_NE(wmf.find("Temperature vs. Time"), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(out / "raster.bmp").substr(0, 2), "BM") << "PNG filter, .bmp name: a bitmap";
+  EXPECT_EQ(test::ReadBytes(out / "enhanced.emf").substr(40, 4), " EMF");
+
+  // The graph's context menu makes the same picture as the menu command.
+  QWidget* graph = frame->mdiArea()->subWindowList().front()->widget();
+  QMenu* menu = frame->NewGraphContextMenu(graph);
+  prompt.files = {(out / "context").string()};
+  prompt.filters = {1};
+  for (QAction* a : menu->actions()) {
+    if (a->text() == "Meta File") a->trigger();
+  }
+  delete menu;
+  EXPECT_TRUE(test::ReadBytes(out / "context.wmf") == wmf);
+
+  // A picture that cannot be written says so.
+  prompt.messages.clear();
+  prompt.files = {(out / "missing" / "x.png").string()};
+  frame->command(Command::SavePngFile)->trigger();
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Bitmap File Save Failed");
+  EXPECT_EQ(prompt.messages[0].caption, "Error");
+}
+
+TEST_F(MainWindow, NextAndPreviousDataStepThroughTheFolderByName) {
+  Start();
+  const fs::path folder = temp / "steps";
+  fs::create_directories(folder);
+  for (const char* name : {"a.qcd", "b.qcd", "d.qcd"}) {
+    ASSERT_FALSE(frame->document()->SaveDataFile((folder / name).string()).empty());
+  }
+  test::WriteBytes(folder / "c.qcd", "damaged");
+  // Only a test opened from a data file steps.
+  frame->command(Command::NextData)->trigger();
+  EXPECT_TRUE(prompt.messages.empty());
+
+  ASSERT_TRUE(frame->OpenTestFile((folder / "a.qcd").string(), false));
+  prompt.messages.clear();
+  frame->command(Command::NextData)->trigger();
+  EXPECT_EQ(frame->dataFilePath(), (folder / "b.qcd").string());
+  frame->command(Command::NextData)->trigger();
+  ASSERT_FALSE(prompt.messages.empty());
+  EXPECT_EQ(prompt.messages.back().caption, "Unable to open file");
+  EXPECT_NE(prompt.messages.back().text.find("c.qcd"), std::string::npos);
+  EXPECT_EQ(frame->dataFilePath(), (folder / "b.qcd").string()) << "the shown file stays";
+  frame->command(Command::NextData)->trigger();
+  EXPECT_EQ(frame->dataFilePath(), (folder / "d.qcd").string()) << "the damaged file is stepped over";
+  prompt.messages.clear();
+  frame->command(Command::NextData)->trigger();
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "No more files in this directory");
+  EXPECT_EQ(prompt.messages[0].caption, "Notice");
+  EXPECT_TRUE(prompt.messages[0].topmost);
+  frame->command(Command::PreviousData)->trigger();
+  frame->command(Command::PreviousData)->trigger();
+  EXPECT_EQ(frame->dataFilePath(), (folder / "b.qcd").string());
 }
 
 }  // namespace

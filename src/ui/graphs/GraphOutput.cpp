@@ -82,18 +82,6 @@ QMimeData* GraphMimeData(CChamberGraph& graph, QSize size) {
   return data;
 }
 
-bool CopyGraphToClipboard(CChamberGraph& graph) {
-  QMimeData* data = GraphMimeData(graph);
-  if (!data) return false;
-  QClipboard* clipboard = QApplication::clipboard();
-  if (!clipboard) {
-    delete data;
-    return false;
-  }
-  clipboard->setMimeData(data);
-  return true;
-}
-
 std::optional<QPageLayout::Orientation> LoadPrintOrientation(const platform::MachineStore& store) {
   const auto value = store.GetNumber(kPrinterKey, kOrientation);
   if (!value) return std::nullopt;

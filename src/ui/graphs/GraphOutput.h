@@ -27,8 +27,6 @@ bool PrintWidget(QWidget& widget, const QString& title, QPrinter& printer);
 
 // PNG, SVG and the read-out as text (when a cursor is placed).
 QMimeData* GraphMimeData(CChamberGraph& graph, QSize size = kGraphPictureSize);
-// Puts GraphMimeData on the clipboard; false when the picture could not be made.
-bool CopyGraphToClipboard(CChamberGraph& graph);
 
 std::optional<QPageLayout::Orientation> LoadPrintOrientation(const platform::MachineStore& store);
 bool SavePrintOrientation(const platform::MachineStore& store, QPageLayout::Orientation orientation);
