@@ -41,6 +41,7 @@ class CSimulated : public CSerialController {
 
   void Poll() override;
   void OpenPort() override;
+  bool UsesSerialLine() const override { return false; }
   void Configure() override;
 
  private:

@@ -1,9 +1,9 @@
 #include "platform/IniFile.h"
 
-#include <mutex>
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 
@@ -14,6 +14,11 @@ namespace {
 // The integer read goes through a 30-character buffer, as the platform's does, so
 // digits past the 29th are not seen.
 constexpr std::size_t kIntBufferSize = 30;
+
+// Every access reads the whole file, so its size bounds the cost of every setting read.
+// Settings files are a few kilobytes; a larger one is refused as unreadable (and then
+// never written over) rather than slowing every access down.
+constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
 
 enum class LineKind { Other, Section, Key };
 
@@ -118,12 +123,6 @@ std::string StripQuotes(std::string_view value) {
   return std::string(value);
 }
 
-std::mutex& WriteMutex() {
-  // Read-modify-write of one file must not interleave between threads of this process.
-  static std::mutex mutex;
-  return mutex;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -179,7 +178,7 @@ std::string IniFile::WithValue(std::string_view text, std::string_view section, 
 
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
   std::string text;
-  if (!ReadWholeFile(path_, text)) return std::nullopt;
+  if (!ReadWholeFile(path_, text, nullptr, kMaxSettingsFileBytes)) return std::nullopt;
   return FindIn(text, section, key);
 }
 
@@ -211,23 +210,46 @@ double IniFile::GetReal(std::string_view section, std::string_view key, std::str
   return ParseDoubleLikeAtof(GetString(section, key, defaultText, bufferSize));
 }
 
+bool IniFile::Readable(std::string* error) const {
+  std::string text;
+  return ReadExistingFile(path_, text, error, kMaxSettingsFileBytes) != ReadResult::Failed;
+}
+
+bool IniFile::Rewrite(std::string_view section, std::string_view key,
+                      std::optional<std::string_view> value) const {
+  // Other processes (a second program, the CLI, a supervising script) write the same
+  // file: the read-modify-write holds the lock, or one of two writes is lost.
+  FileLock lock(path_);
+  if (!lock.ok()) {
+    LogWarning(lock.error() + "; [" + std::string(section) + "] " + std::string(key) + " not written");
+    return false;
+  }
+  std::string text;
+  std::string error;
+  const ReadResult read = ReadExistingFile(path_, text, &error, kMaxSettingsFileBytes);
+  if (read == ReadResult::Failed) {
+    // Writing now would replace every setting (and the password records) with one line.
+    LogWarning(error + "; the file is left as it is and [" + std::string(section) + "] " +
+               std::string(key) + " is not written");
+    return false;
+  }
+  if (!value && (read == ReadResult::Missing || !FindIn(text, section, key))) return true;
+  std::string updated = WithValue(text, section, key, value);
+  if (read == ReadResult::Read && updated == text) return true;
+  if (!WriteFileAtomically(path_, updated, &error)) {
+    LogWarning(error);
+    return false;
+  }
+  return true;
+}
+
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
   if (!IsStorable(section, key, value)) {
     LogWarning("not written to " + path_.string() + ": [" + std::string(section) + "] " +
                std::string(key) + " holds a line break or a reserved character");
     return false;
   }
-  std::lock_guard lock(WriteMutex());
-  std::string text;
-  const bool existed = ReadWholeFile(path_, text);
-  std::string updated = WithValue(text, section, key, value);
-  if (existed && updated == text) return true;
-  std::string error;
-  if (!WriteFileAtomically(path_, updated, &error)) {
-    LogWarning(error);
-    return false;
-  }
-  return true;
+  return Rewrite(section, key, value);
 }
 
 bool IniFile::WriteInt(std::string_view section, std::string_view key, int value) const {
@@ -235,17 +257,7 @@ bool IniFile::WriteInt(std::string_view section, std::string_view key, int value
 }
 
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) const {
-  std::lock_guard lock(WriteMutex());
-  std::string text;
-  if (!ReadWholeFile(path_, text)) return true;
-  std::string updated = WithValue(text, section, key, std::nullopt);
-  if (updated == text || !FindIn(text, section, key)) return true;
-  std::string error;
-  if (!WriteFileAtomically(path_, updated, &error)) {
-    LogWarning(error);
-    return false;
-  }
-  return true;
+  return Rewrite(section, key, std::nullopt);
 }
 
 bool IniFile::WriteStruct(std::string_view section, std::string_view key,

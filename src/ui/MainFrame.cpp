@@ -25,6 +25,7 @@
 #include "chamber/LiveTest.h"
 #include "chamber/RunEngine.h"
 #include "chamber/RunHooks.h"
+#include "controllers/CommState.h"
 #include "controllers/DriverFactory.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
@@ -275,6 +276,13 @@ void CMainFrame::BuildStatusBar() {
   filePane_->setFrameShape(QFrame::StyledPanel);
   filePane_->setMinimumWidth(filePane_->fontMetrics().horizontalAdvance(QString(54, ' ')));
   statusBar()->addPermanentWidget(filePane_);
+  commPane_ = new QLabel(statusBar());
+  commPane_->setFrameShape(QFrame::StyledPanel);
+  statusBar()->addPermanentWidget(commPane_);
+  savePane_ = new QLabel(statusBar());
+  savePane_->setFrameShape(QFrame::StyledPanel);
+  savePane_->hide();   // shown from the first failed save on
+  statusBar()->addPermanentWidget(savePane_);
 }
 
 void CMainFrame::CreateDriver() {
@@ -290,6 +298,7 @@ void CMainFrame::CreateDriver() {
     if (self) self->OnControllerPoll();
   });
   driverHost_->Create();
+  if (const std::string problem = driverHost_->StartProblem(); !problem.empty()) ctx_.prompt->Notice(problem);
 }
 
 controllers::CSerialController* CMainFrame::driver() const {
@@ -336,6 +345,21 @@ void CMainFrame::RefreshWindows() {
   if (chamberBar_->isVisible()) chamberBar_->Refresh(doc_.get(), engine_.get(), ctx_.settings.units, humidity, vibration);
   if (bigDisplay_ && doc_) bigDisplay_->Refresh(*doc_, engine_.get(), ctx_.settings.units);
   actions_[Command::BigDisplay]->setChecked(bigDisplay_ != nullptr);
+  if (drv) {
+    const controllers::CommState comm = controllers::ReadCommState(*drv);
+    const QString text = QString::fromStdString(controllers::CommStateText(comm));
+    const QString style = controllers::IsProblem(comm) ? "background:#c62828;color:white;" : QString();
+    if (commPane_->text() != text) commPane_->setText(text);
+    if (commPane_->styleSheet() != style) commPane_->setStyleSheet(style);
+    chamberBar_->ShowCommunication(text, controllers::IsProblem(comm));
+  }
+  if (const int failed = engine_ ? engine_->failedSaves() : 0; failed > 0) {
+    savePane_->setText(QString("Failed saves: %1").arg(failed));
+    savePane_->setToolTip(QString::fromStdString(engine_->lastSaveError()));
+    savePane_->show();
+  } else {
+    savePane_->hide();
+  }
 }
 
 void CMainFrame::RefreshGraphs() {

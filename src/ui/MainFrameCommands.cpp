@@ -68,7 +68,10 @@ void CMainFrame::OnManualEdit() {
 void CMainFrame::OnDataFile() {
   if (!engine_) return;
   if (engine_->SaveDataFile()) {
-    statusBar()->showMessage("Saved " + QFile::decodeName(QByteArray::fromStdString(doc_->AutomaticDataFileName())), 5000);
+    statusBar()->showMessage("Saved " + QFile::decodeName(QByteArray::fromStdString(engine_->lastSavedFile())), 5000);
+  } else {
+    ctx_.prompt->Show("The data file could not be saved:\n" + engine_->lastSaveError(), "Error",
+                      platform::Buttons::Ok, platform::Icon::Error, true);
   }
 }
 
