@@ -75,7 +75,7 @@ std::string ControllerTypeProblem(int controllerType) {
            "\") has no driver in this build; the simulated controller runs instead";
   }
   return "Controller Type " + std::to_string(controllerType) +
-         " is not in the list; the simulated controller runs instead";
+         " is unknown (not in the list); the simulated controller runs instead";
 }
 
 std::unique_ptr<CSerialController> CreateDriver(int controllerType, const ControllerContext& context) {

@@ -15,9 +15,9 @@ constexpr std::chrono::milliseconds kIdleWait{1000};
 // A lost line is reopened after 1 s, then 2, 4 ... up to 30 s between attempts.
 constexpr std::chrono::milliseconds kFirstReopenDelay{1000};
 constexpr std::chrono::milliseconds kLongestReopenDelay{30000};
-// A poll while the line is down takes this long, as a poll that got no answer would,
-// so the run keeps its pace and the poll handler is not flooded.
-constexpr std::chrono::milliseconds kPollWithoutLine{1000};
+// A poll while the line is down fails at once; this pause after it keeps the worker and
+// the poll handler from spinning through empty polls.
+constexpr std::chrono::milliseconds kPollWithoutLine{250};
 
 std::int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -87,6 +87,10 @@ void CSerialController::OpenPort() {
   port_ = context_.openLine ? context_.openLine(settings) : platform::OpenConfiguredPort(settings);
   const bool open = PortIsOpen();
   lineDown = open ? 0 : 1;
+  if (!open && !reopening_) {
+    reopenDelay_ = kFirstReopenDelay;
+    nextReopen_ = std::chrono::steady_clock::now() + reopenDelay_;
+  }
   std::lock_guard lock(problemMutex_);
   lineProblem_ = open ? std::string() : "the serial device " + settings.device + " cannot be opened";
 }
@@ -131,15 +135,13 @@ bool CSerialController::KeepLineOpen() {
 }
 
 void CSerialController::PollOnce() {
-  if (UsesSerialLine() && !KeepLineOpen()) {
-    // The gap counts: one communication error per poll that could not be made.
-    ++errorCount;
-    stopEvent.Wait(kPollWithoutLine);
-    return;
-  }
+  const bool lineUp = !UsesSerialLine() || KeepLineOpen();
   const int errorsBefore = errorCount.load();
+  // With the line down every exchange of the poll fails and is counted as a
+  // communication error, so the gap shows in the count.
   Poll();
-  if (errorCount.load() == errorsBefore) lastAnswerMs = SteadyMs();
+  if (lineUp && errorCount.load() == errorsBefore) lastAnswerMs = SteadyMs();
+  if (!lineUp) stopEvent.Wait(kPollWithoutLine);
 }
 
 void CSerialController::ClosePort() {
