@@ -1,5 +1,9 @@
 #include "platform/IniFile.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/AtomicFile.h"
@@ -130,6 +134,59 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The file is read on every access, as the program expects, but text that did not
+// change since the last access is not parsed again: a start-up reads hundreds of keys,
+// and parsing the whole file for each made a large file take seconds.
+// The first value of every key in the first section of each name, by lower-case names.
+struct KeyIndex {
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections;
+};
+
+std::shared_ptr<const KeyIndex> BuildIndex(std::string_view text) {
+  auto index = std::make_shared<KeyIndex>();
+  const auto lines = SplitLines(text);
+  std::unordered_map<std::string, std::string>* current = nullptr;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ParsedLine line = ParseLine(Meaning(lines, i));
+    if (line.kind == LineKind::Section) {
+      const auto [it, fresh] = index->sections.try_emplace(ToLowerAscii(line.name));
+      current = fresh ? &it->second : nullptr;   // only the first section of a name counts
+    } else if (line.kind == LineKind::Key && current) {
+      current->try_emplace(ToLowerAscii(line.name), std::string(line.value));
+    }
+  }
+  return index;
+}
+
+struct CachedIndex {
+  std::string text;
+  std::shared_ptr<const KeyIndex> index;
+};
+
+constexpr std::size_t kMaxCachedFiles = 16;
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, CachedIndex>& Cache() {
+  static std::map<std::string, CachedIndex> cache;
+  return cache;
+}
+
+// The key index of the file as it is now; null when it cannot be read.
+std::shared_ptr<const KeyIndex> CurrentIndex(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+  std::string text;
+  if (!ReadWholeFile(path, text, nullptr, maxBytes)) return nullptr;
+  std::lock_guard lock(CacheMutex());
+  auto it = Cache().find(path.string());
+  if (it != Cache().end() && it->second.text == text) return it->second.index;
+  auto index = BuildIndex(text);
+  if (Cache().size() >= kMaxCachedFiles) Cache().clear();
+  Cache()[path.string()] = CachedIndex{std::move(text), index};
+  return index;
+}
+
 }  // namespace
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
@@ -177,9 +234,13 @@ std::string IniFile::WithValue(std::string_view text, std::string_view section, 
 }
 
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
-  std::string text;
-  if (!ReadWholeFile(path_, text, nullptr, kMaxSettingsFileBytes)) return std::nullopt;
-  return FindIn(text, section, key);
+  const auto index = CurrentIndex(path_, kMaxSettingsFileBytes);
+  if (!index) return std::nullopt;
+  const auto found = index->sections.find(ToLowerAscii(section));
+  if (found == index->sections.end()) return std::nullopt;
+  const auto value = found->second.find(ToLowerAscii(TrimSpace(key)));
+  if (value == found->second.end()) return std::nullopt;
+  return value->second;
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key,
