@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <span>
 
 #include "app/Units.h"
@@ -33,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A document in other units than the file's, so the conversion runs too.
   static std::unique_ptr<chamber::CChamberDoc> doc = [] {
     platform::SetLogLevel(platform::LogLevel::Error);
+    // Each input allocates the same large blocks again: kept in the heap instead of being
+    // mapped and unmapped every time, a run makes several times more executions.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     return MakeDoc(&prompt, true);
   }();
   prompt.messages.clear();
