@@ -113,6 +113,9 @@ class CSerialController {
   SharedInt lineDown{0};
   std::atomic<std::int64_t> lastAnswerMs{-1};
   std::string LineProblem() const;
+  // Set once any byte has come from the controller since the driver was made: a run
+  // against a controller that never answered is told apart from a quiet one.
+  std::atomic<bool> answered{false};
   SharedInt tempChannels{0};
   SharedInt hasHumidity{0}, hasVibration{0};
   SharedInt eventCount{0};
@@ -140,7 +143,8 @@ class CSerialController {
   platform::Clock& clock() const;
   // Drivers adjust time-outs or line settings after the base OpenPort through this.
   platform::SerialLine* port() const { return port_.get(); }
-  void SetPort(std::unique_ptr<platform::SerialLine> line) { port_ = std::move(line); }
+  // The line is watched for the first byte that comes (answered).
+  void SetPort(std::unique_ptr<platform::SerialLine> line);
   void ClosePort();
 
  private:

@@ -222,11 +222,21 @@ ReadResult ReadExistingFile(const std::filesystem::path& file, std::string& byte
   off_t size = 0;
   const int fd = OpenInput(file, error, maxBytes, result, size);
   if (fd < 0) return result;
+  // Read straight into a buffer of the file's size: no growing, no second copy. A file
+  // that grows meanwhile is read to its end, still held to the limit.
   std::string content;
-  content.reserve(static_cast<std::size_t>(size));
-  char buffer[65536];
+  content.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t filled = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (filled == content.size()) {
+      if (content.size() > maxBytes) {
+        if (error) *error = "cannot read " + file.string() + ": it grew past the limit";
+        ::close(fd);
+        return ReadResult::Failed;
+      }
+      content.resize(content.size() * 2);
+    }
+    ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       SetError(error, "cannot read " + file.string(), errno);
@@ -234,14 +244,9 @@ ReadResult ReadExistingFile(const std::filesystem::path& file, std::string& byte
       return ReadResult::Failed;
     }
     if (n == 0) break;
-    // A file that grows while it is read is still held to the limit.
-    if (content.size() + static_cast<std::size_t>(n) > maxBytes) {
-      if (error) *error = "cannot read " + file.string() + ": it grew past the limit";
-      ::close(fd);
-      return ReadResult::Failed;
-    }
-    content.append(buffer, static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
   }
+  content.resize(filled);
   ::close(fd);
   bytes = std::move(content);
   return ReadResult::Read;
