@@ -7,32 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chamber/ChamberDoc.h"
 #include "chamber/ChamberJson.h"
-#include "platform/Log.h"
-#include "platform/Prompt.h"
+#include "support/FuzzDoc.h"
 
 using namespace kelvora;
 
-namespace {
-
-std::unique_ptr<chamber::CChamberDoc> MakeDoc(platform::Prompt* prompt) {
-  chamber::ChamberDocContext context;
-  context.prompt = prompt;
-  context.folders.data = "/nonexistent-kelvora-fuzz/";
-  return chamber::CreateChamberDoc(context);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static platform::RecordingPrompt prompt;
-  static std::unique_ptr<chamber::CChamberDoc> doc = [] {
-    platform::SetLogLevel(platform::LogLevel::Error);
-    return MakeDoc(&prompt);
-  }();
-  static std::unique_ptr<chamber::CChamberDoc> second = MakeDoc(&prompt);
-  prompt.messages.clear();
+  fuzz::FuzzDocs& docs = fuzz::FreshDocs();
+  chamber::CChamberDoc* doc = docs.doc.get();
+  chamber::CChamberDoc* second = docs.second.get();
 
   const nlohmann::json j =
       nlohmann::json::parse(std::string_view(reinterpret_cast<const char*>(data), size), nullptr, false);
