@@ -4,36 +4,25 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <span>
 
-#include "app/Units.h"
-#include "chamber/ChamberDoc.h"
 #include "chamber/ImportOldData.h"
-#include "platform/Log.h"
-#include "platform/Prompt.h"
+#include "support/FuzzDoc.h"
 
 using namespace kelvora;
-
-namespace {
-
-std::unique_ptr<chamber::CChamberDoc> MakeDoc(platform::Prompt* prompt, bool fahrenheit) {
-  chamber::ChamberDocContext context;
-  context.prompt = prompt;
-  context.folders.data = "/nonexistent-kelvora-fuzz/";
-  app::UnitChoices choices;
-  choices.temperature = fahrenheit ? 1 : 0;
-  context.units = app::ComputeUnitFactors(choices);
-  return chamber::CreateChamberDoc(context);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::RecordingPrompt prompt;
   // A document in other units than the file's, so the conversion runs too.
   static std::unique_ptr<chamber::CChamberDoc> doc = [] {
-    platform::SetLogLevel(platform::LogLevel::Error);
-    return MakeDoc(&prompt, true);
+    // Each input allocates the same large blocks again: kept in the heap instead of being
+    // mapped and unmapped every time, a run makes several times more executions.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    app::UnitChoices fahrenheit;
+    fahrenheit.temperature = 1;
+    return fuzz::MakeFuzzDoc(&prompt, app::ComputeUnitFactors(fahrenheit));
   }();
   prompt.messages.clear();
 

@@ -4,32 +4,16 @@
 #include <cstdlib>
 #include <span>
 
-#include "chamber/ChamberDoc.h"
 #include "chamber/ChamberJson.h"
-#include "platform/Log.h"
-#include "platform/Prompt.h"
+#include "support/FuzzDoc.h"
 
 using namespace kelvora;
 
-namespace {
-
-std::unique_ptr<chamber::CChamberDoc> MakeDoc(platform::Prompt* prompt) {
-  chamber::ChamberDocContext context;
-  context.prompt = prompt;
-  context.folders.data = "/nonexistent-kelvora-fuzz/";
-  return chamber::CreateChamberDoc(context);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static platform::RecordingPrompt prompt;
-  static std::unique_ptr<chamber::CChamberDoc> doc = [] {
-    platform::SetLogLevel(platform::LogLevel::Error);
-    return MakeDoc(&prompt);
-  }();
-  static std::unique_ptr<chamber::CChamberDoc> second = MakeDoc(&prompt);
-  prompt.messages.clear();
+  fuzz::FuzzDocs& docs = fuzz::FreshDocs();
+  const platform::RecordingPrompt& prompt = docs.prompt;
+  chamber::CChamberDoc* doc = docs.doc.get();
+  chamber::CChamberDoc* second = docs.second.get();
 
   doc->ImportOldProfileText(std::span(data, size), "fuzz.chm");
   // An import never asks anything and always leaves a profile a run and a file can hold.

@@ -152,6 +152,7 @@ LoadResult LoadGlobalSettings(const MachineStore& machine, const std::filesystem
                               const std::string& dataPathOverride) {
   LoadResult result;
   GlobalSettings& s = result.settings;
+  if (std::string why; !machine.Readable(&why)) result.unreadable.push_back(why);
 
   s.vendor = 0;
   if (auto vendor = machine.GetNumber(kMachineKey, "Vendor"); vendor && *vendor <= 4) {
@@ -165,6 +166,7 @@ LoadResult LoadGlobalSettings(const MachineStore& machine, const std::filesystem
   result.folders.data = FindDataFolder(machine, dataPathOverride);
   EnsureFolder(result.folders.data);
   const IniFile ini = ChamberIni(result.folders);
+  if (std::string why; !ini.Readable(&why)) result.unreadable.push_back(why);
 
   s.printer = LoadPrinter(machine);
 

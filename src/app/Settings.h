@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Units.h"
 #include "platform/IniFile.h"
@@ -85,6 +86,9 @@ struct GlobalSettings {
 struct LoadResult {
   Folders folders;
   GlobalSettings settings;
+  // Settings files that exist but could not be read, each with the reason and the file's
+  // name. They are left as they are; the settings in force are the defaults.
+  std::vector<std::string> unreadable;
 };
 
 // Finds the folders (deriving and writing back what is missing) and reads every

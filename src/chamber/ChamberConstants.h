@@ -24,6 +24,8 @@ inline constexpr int kMaxSpectrumLength = 32768;
 inline constexpr int kMaxHistogramBins = 321;
 inline constexpr int kInitialRecordCapacity = 4000;
 inline constexpr int kAuxTableMax = 10;       // largest M of the auxiliary table
+// Automatic data-file names taken by other runs that a save steps over before it gives up.
+inline constexpr int kMaxDataFileNumberSearch = 10000;
 
 // "Not controlled" / "no value" for points, demand values and set points.
 inline constexpr float kOffMarker = -299.9f;

@@ -104,10 +104,13 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
   std::vector<std::uint8_t> BuildProfileFile();
   std::vector<std::uint8_t> BuildDataFile();
   bool SaveProfileFile(const std::string& path = {});
-  // Writes a data file; an empty path means the automatic name. Returns the path
-  // written, or empty on failure (silently, as saves during a run must be).
-  std::string SaveDataFile(const std::string& path = {});
+  // Writes a data file; an empty path means the automatic name, which never replaces a
+  // file this run did not write (the next free number is taken instead). Returns the
+  // path written, or empty on failure with the reason logged and put in `error`.
+  std::string SaveDataFile(const std::string& path = {}, std::string* error = nullptr);
   std::string AutomaticDataFileName() const;
+  // The profile's data folder, or the data folder's "Data" when the profile names none.
+  std::string DataFolderInUse() const;
   // Reads a file and applies it. A complete profile file becomes the "Last Chamber Test"
   // unless rememberAsLastTest is false (tools that only look at a file).
   bool OpenFile(const std::string& path, bool rememberAsLastTest = true);
@@ -178,6 +181,7 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
   float limitedTempSP = kOffMarker;
   std::int64_t limitedTempTime = 0;
   int fileCounter = 1;
+  std::string lastAutomaticDataFile;   // this run's last automatic save, which it may rewrite
   int stopCode = 0;
   std::string stopText;
   std::string lastTickText;

@@ -1,6 +1,7 @@
 // The framework of reading a chamber file: header, the two passes, the section checks.
 #include "chamber/ChamberFileReader.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -124,13 +125,26 @@ bool ChamberFileReader::UnknownSection(const SectionHeader& header) {
   return true;
 }
 
+namespace {
+
+// The per-point sections every profile carries: without any one of them the set points
+// would be defaults (a tag damaged by one flipped bit reads as an unknown section).
+constexpr std::array<std::int32_t, 6> kPointTable{file::kTime,   file::kTemperature, file::kHumidity,
+                                                  file::kVibration, file::kEvents,  file::kKind};
+
+}  // namespace
+
 bool ChamberFileReader::SecondPass() {
   SectionHeader header;
+  pointTableSeen_ = 0;
   while (NextHeader(header)) {
     if (header.tag == file::kEndMarker) return true;
     bool unknown = false;
     if (!StoreSection(header, unknown)) return false;
     if (unknown && !UnknownSection(header)) return false;
+    for (std::size_t i = 0; i < kPointTable.size(); ++i) {
+      if (!unknown && header.tag == kPointTable[i]) pointTableSeen_ |= 1u << i;
+    }
   }
   return false;
 }
@@ -179,6 +193,9 @@ bool ChamberFileReader::Read(LoadSummary& summary) {
       doc_.pointCount = 1;
       complete = false;
       platform::LogWarning("chamber file has no profile sizes section; not used as a profile");
+    } else if (pointTableSeen_ != (1u << kPointTable.size()) - 1) {
+      complete = false;
+      platform::LogWarning("chamber file lacks part of its point table; it is not complete");
     }
     if (doc_.documentMode == 2 && !summary_.hadDemandTime) doc_.BuildDemandCurve();
   }

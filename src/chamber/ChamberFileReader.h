@@ -53,6 +53,7 @@ class ChamberFileReader {
   std::int32_t magic_ = 0;
   std::int32_t type_ = 0;
   bool warnedUnknown_ = false;
+  unsigned pointTableSeen_ = 0;   // bits of kPointTable read by the second pass
   LoadSummary summary_;
   // Counts from the sizes section; -1 until it is read, so sections sized by them fail
   // their length check when they come first.

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <filesystem>
 #include <span>
+#include <system_error>
 
 #include "chamber/ChamberDoc.h"
 #include "chamber/Recorder.h"
@@ -255,19 +257,54 @@ bool CChamberDoc::SaveProfileFile(const std::string& path) {
 std::string CChamberDoc::AutomaticDataFileName() const {
   // English month names whatever the process locale: names sort and read the same on
   // every machine.
-  return AutomaticDataFilePath(static_cast<std::time_t>(runStartTime), fileCounter, dataFolder);
+  return AutomaticDataFilePath(static_cast<std::time_t>(runStartTime), fileCounter, DataFolderInUse());
 }
 
-std::string CChamberDoc::SaveDataFile(const std::string& path) {
-  const std::string target = path.empty() ? AutomaticDataFileName() : path;
+std::string CChamberDoc::DataFolderInUse() const {
+  // A profile without a data folder must not save wherever the process happens to be.
+  if (dataFolder.empty() && !context_.folders.data.empty()) return context_.folders.data + "Data";
+  return dataFolder;
+}
+
+std::string CChamberDoc::SaveDataFile(const std::string& path, std::string* error) {
   const std::vector<std::uint8_t> bytes = BuildDataFile();
-  std::string error;
-  if (!platform::WriteFileAtomically(target, bytes, &error)) {
-    platform::LogWarning("data file save failed: " + target + ": " + error);
-    return {};
+  std::string reason;
+  auto failed = [&](const std::string& target) {
+    platform::LogWarning("data file save failed: " + target + ": " + reason);
+    if (error) *error = reason;
+    return std::string();
+  };
+  if (!path.empty()) {
+    if (!platform::WriteFileAtomically(path, bytes, &reason)) return failed(path);
+    ++fileCounter;
+    return path;
   }
-  ++fileCounter;
-  return target;
+  // The automatic name is the start minute and a number, so another run started in the
+  // same minute (another program, an earlier run of this one) may already own it: such a
+  // file is never replaced, the next free number is taken. Only this run's own last file
+  // is rewritten, which is what "overwrite every save" asks for.
+  if (dataFolder.empty()) {
+    std::error_code ec;   // the program's own default location; a failure shows in the save
+    std::filesystem::create_directories(DataFolderInUse(), ec);
+  }
+  for (int attempt = 0; attempt < kMaxDataFileNumberSearch; ++attempt) {
+    const std::string target = AutomaticDataFileName();
+    const auto mode = target == lastAutomaticDataFile ? platform::SaveMode::Replace
+                                                     : platform::SaveMode::KeepExisting;
+    switch (platform::SaveFileAtomically(target, bytes, mode, &reason)) {
+      case platform::SaveResult::Written:
+        lastAutomaticDataFile = target;
+        ++fileCounter;
+        return target;
+      case platform::SaveResult::Exists:
+        ++fileCounter;
+        continue;
+      case platform::SaveResult::Failed:
+        return failed(target);
+    }
+  }
+  reason = "no free file number";
+  return failed(AutomaticDataFileName());
 }
 
 }  // namespace kelvora::chamber

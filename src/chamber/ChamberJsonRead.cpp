@@ -1,7 +1,11 @@
 // Reading a profile from its JSON form, refusing wrong types and out-of-range values.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <set>
+#include <string_view>
 
 #include "chamber/ChamberJson.h"
 #include "platform/Text.h"
@@ -22,6 +26,7 @@ class FieldReader {
   bool ok() const { return error_.empty(); }
 
   const json* Find(const char* key) {
+    known_.insert(key);
     if (!ok()) return nullptr;
     const auto it = object_.find(key);
     return it == object_.end() ? nullptr : &*it;
@@ -82,6 +87,17 @@ class FieldReader {
     }
     out = std::move(text);
     return true;
+  }
+
+  // A key no read asked for is a misspelling (or a field of another program): refused,
+  // named, rather than silently leaving the field at its old value.
+  void RefuseUnknownKeys(std::initializer_list<std::string_view> alsoKnown) {
+    for (const auto& item : object_.items()) {
+      if (!ok()) return;
+      const std::string& key = item.key();
+      if (known_.count(key) || std::find(alsoKnown.begin(), alsoKnown.end(), key) != alsoKnown.end()) continue;
+      Fail(key, "unknown key");
+    }
   }
 
   template <typename T>
@@ -147,6 +163,7 @@ class FieldReader {
  private:
   const json& object_;
   std::string error_;
+  std::set<std::string, std::less<>> known_;
 };
 
 constexpr double kHuge = 1e30;
@@ -185,6 +202,9 @@ std::string ProfileFromJson(const json& j, CChamberDoc& doc) {
     if (!v.is_object()) {
       r.Fail(name, "expected an object with P, I and D");
       return;
+    }
+    for (const auto& item : v.items()) {
+      if (item.key() != "P" && item.key() != "I" && item.key() != "D") r.Fail(name + "." + item.key(), "unknown key");
     }
     for (const char* term : {"P", "I", "D"}) {
       const auto it = v.find(term);
@@ -238,6 +258,12 @@ std::string ProfileFromJson(const json& j, CChamberDoc& doc) {
   r.Flags("tempInUse", p.tempInUse);
   r.Flags("humidityInUse", p.humidityInUse);
   r.Flags("vibInUse", p.vibInUse);
+  // What dump and convert write beside the profile (the run's records, the load's
+  // messages) is output only: accepted, and not read.
+  r.RefuseUnknownKeys({"totalMinutes", "complete", "messages", "recordCount", "elapsedMinutes",
+                       "currentSegment", "runStartTime", "stopText", "lastTickText", "recordTime",
+                       "recordTemp", "recordHumidity", "recordVibController", "recordVibRms",
+                       "recordFatigueRate"});
   if (!r.ok()) return r.error();
 
   static_cast<ChamberProfile&>(doc) = p;

@@ -33,6 +33,8 @@ OpenResult OpenAnyChamberFile(CChamberDoc& doc, const std::string& path, OpenMod
                               bool rememberAsLastTest) {
   OpenResult result;
   result.kind = ChamberFileKindOf(path);
+  // Not a regular file of sane size (a folder, FIFO, device, link loop): nothing is read.
+  if (!platform::CheckInputFile(path, &result.error)) return result;
   switch (result.kind) {
     case ChamberFileKind::OldProfile:
       result.opened = doc.ImportOldProfile(path);
@@ -44,7 +46,7 @@ OpenResult OpenAnyChamberFile(CChamberDoc& doc, const std::string& path, OpenMod
     case ChamberFileKind::Profile:
     case ChamberFileKind::Data: {
       std::string bytes;
-      result.opened = platform::ReadWholeFile(path, bytes);
+      result.opened = platform::ReadWholeFile(path, bytes, &result.error);
       if (!result.opened) break;
       if (mode == OpenMode::AsTest) {
         // OpenFile reads the file again itself; the first read only tells an unreadable
@@ -57,6 +59,7 @@ OpenResult OpenAnyChamberFile(CChamberDoc& doc, const std::string& path, OpenMod
       break;
     }
   }
+  if (!result.opened && result.error.empty()) result.error = "it could not be read";
   result.complete = result.opened && doc.IsComplete();
   return result;
 }

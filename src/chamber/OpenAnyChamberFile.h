@@ -34,6 +34,7 @@ struct OpenResult {
   bool opened = false;     // the file could be read at all
   bool complete = false;   // the document's "complete" flag after the read or import
   bool dataFile = false;   // the document now holds recorded data (".qcd" or ".rsk")
+  std::string error;       // why it could not be read, when not opened
 };
 
 // Reads `path` into `doc` by its kind: the chamber-file reader for the current format,

@@ -47,7 +47,15 @@ void Recorder::AppendRecord() {
   // Elapsed minutes are floats: a whole second after the last record can come out a
   // hair short of 1, and that record would slip to the next tick (1.1 s). A millisecond
   // of tolerance keeps 1 s data at 1 s while the ticks are 100 ms apart.
-  if (n >= 2 && (d.elapsedMinutes - d.recordTime[n - 1]) * 60.0f < kOneSecondLessTolerance) return;
+  //
+  // After the k-th thinning the kept records lie 2^k seconds apart; new ones follow at the
+  // same spacing, so the next thinning halves old and new alike and the records stay
+  // evenly spread over the whole test (appending every second would thin the start of a
+  // long test again and again while its end stayed dense).
+  const float spacingSeconds = static_cast<float>(1u << std::min(thinnings_, 30));
+  if (n >= 2 && (d.elapsedMinutes - d.recordTime[n - 1]) * 60.0f < spacingSeconds * kOneSecondLessTolerance) {
+    return;
+  }
 
   d.recordTime[n] = d.elapsedMinutes;
   d.recordVibController[n] = d.lastVibController;
@@ -133,6 +141,7 @@ void Recorder::SetRecordCapacity(int n) {
     });
     n = d.recordCount + 600;
     sumsValid_ = false;
+    ++thinnings_;
   }
   d.recordCapacity = n;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Recording of the chamber's state into the document's fixed record arrays: at most one
-// record a second, thinning to every second record when the arrays are full, and the
-// accumulated fatigue. Nothing here allocates: the arrays were made with the document.
+// record a second, thinning to every second record when the arrays are full (and from
+// then on recording at the doubled spacing), and the accumulated fatigue. Nothing here allocates: the arrays were made with the document.
 //
 // Two things are kept cheap, so a tick costs the same after 30 000 records as after 3:
 // the accumulated-fatigue sums grow by one term per record instead of being summed over
@@ -40,7 +40,8 @@ class Recorder {
   void SetSaveBeforeCompression(SaveBeforeCompression save) { save_ = std::move(save); }
 
   // One record of the document's latest values at elapsedMinutes, unless the last one is
-  // less than a second old (from the third record on).
+  // less than a second old (from the third record on); after k thinnings of this run,
+  // less than 2^k seconds old.
   void AppendRecord();
   // Copies record `index` into every later position.
   void FillForward(int index);
@@ -48,6 +49,8 @@ class Recorder {
   // Grows the bookkeeping capacity; above 32767 thins the records to every second one
   // (record 0 stays), saving first when the profile asks for it.
   void SetRecordCapacity(int n);
+  // A new run starts recording every second again.
+  void RestartSpacing() { thinnings_ = 0; }
   // The record arrays changed under the recorder (a file was read, records were cut):
   // the fatigue sums are recomputed at the next append.
   void Invalidate() { sumsValid_ = false; }
@@ -59,6 +62,7 @@ class Recorder {
 
   CChamberDoc& doc_;
   SaveBeforeCompression save_;
+  int thinnings_ = 0;                       // thinnings since the run started
   bool sumsValid_ = false;
   int sumsThrough_ = 0;                     // the sums hold the terms k = 1..sumsThrough_
   int sumsCount_ = -1;                      // recordCount the sums were made for

@@ -30,7 +30,7 @@ RunEngine::RunEngine(CChamberDoc& doc, platform::Clock& clock, platform::Prompt&
                      app::ScheduleFlags& schedule, RunSettings settings, RunHooks hooks)
     : doc_(doc), clock_(clock), prompt_(prompt), schedule_(schedule), settings_(settings),
       hooks_(std::move(hooks)), recorder_(doc) {
-  recorder_.SetSaveBeforeCompression([this] { SaveDataFile(); });
+  recorder_.SetSaveBeforeCompression([this] { AutoSave(); });
   startReferenceMs_ = NowMs();
   periodicSaveMs_ = startReferenceMs_;
   doc_.lastTickText.reserve(32);
@@ -81,13 +81,34 @@ void RunEngine::AdvanceSegment() { AdvanceToNextSegment(doc_); }
 
 void RunEngine::HoldTimeline(float dtMinutes) { chamber::HoldTimeline(doc_, dtMinutes); }
 
-bool RunEngine::SaveDataFile() { return !doc_.SaveDataFile().empty(); }
+bool RunEngine::SaveDataFile() {
+  std::string error;
+  const std::string written = doc_.SaveDataFile({}, &error);
+  lastSaveFailed_ = written.empty();
+  if (lastSaveFailed_) {
+    ++failedSaves_;
+    lastSaveError_ = error;
+  } else {
+    lastSavedFile_ = written;
+  }
+  return !lastSaveFailed_;
+}
+
+bool RunEngine::AutoSave() {
+  if (SaveDataFile()) return true;
+  const std::string folder = doc_.DataFolderInUse();
+  if (noticedSaveFolders_.insert(folder).second) {
+    prompt_.Notice("The data file could not be saved in " + folder + ":\n" + lastSaveError_ +
+                   "\nThe test goes on; the failed saves are counted in the status bar.");
+  }
+  return false;
+}
 
 // A save of the policy: with overwriteEverySave the next save rewrites the same file.
 // The number steps back only after a save that went through: a failed save did not
 // advance it, and stepping back anyway would make the next file's number drift down.
 void RunEngine::SaveByPolicy() {
-  if (SaveDataFile() && doc_.overwriteEverySave) --doc_.fileCounter;
+  if (AutoSave() && doc_.overwriteEverySave) --doc_.fileCounter;
 }
 
 bool RunEngine::CheckMeasurementDevice() {
@@ -148,6 +169,7 @@ bool RunEngine::StartRun(RunCommandType type) {
     doc_.BuildDemandCurve();
     doc_.runStartTime = now / 1000;
     doc_.fileCounter = 1;
+    doc_.lastAutomaticDataFile.clear();
     doc_.appliedPidSet = -1;
   }
   startReferenceMs_ = now - static_cast<std::int64_t>(static_cast<double>(doc_.elapsedMinutes) * 60000.0);
@@ -211,6 +233,7 @@ bool RunEngine::ClearData() {
 
 void RunEngine::ResetData() {
   recorder_.SetRecordCapacity(600);
+  recorder_.RestartSpacing();
   doc_.elapsedMinutes = 0.0f;
   doc_.currentSample = 0;
   doc_.recordCount = 0;

@@ -7,6 +7,7 @@
 // the desktop program's control bar shows its state and forwards its buttons.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "app/MainCycle.h"
@@ -91,8 +92,16 @@ class RunEngine final : public app::TickHandler {
   void SetCurrentSetPoints(float temperature, float humidity, float vibration);
   void SetCurrentEvents(int events) { currentEvents_ = events; }
   void HoldTimeline(float dtMinutes);
-  // Saves the data file with the automatic name; false when it could not be written.
+  // Saves the data file with the automatic name; false when it could not be written
+  // (the reason is in lastSaveError()).
   bool SaveDataFile();
+
+  // --- saves: the policy's automatic saves let the test go on after a failure, but the
+  // operator hears of it (a notice once per failing folder, the count in the status) ---
+  int failedSaves() const { return failedSaves_; }
+  bool lastSaveFailed() const { return lastSaveFailed_; }
+  const std::string& lastSaveError() const { return lastSaveError_; }
+  const std::string& lastSavedFile() const { return lastSavedFile_; }
 
   // --- state, for the control bar, the status line and tests ---
   RunState runState() const { return runState_; }
@@ -113,6 +122,8 @@ class RunEngine final : public app::TickHandler {
   void StopRun();
   bool StartRun(RunCommandType type);
   void SaveByPolicy();
+  // An automatic save: on failure, a notice the first time its folder fails.
+  bool AutoSave();
   void AdvanceCurrentSample();
   void ApplyTimelineRules(float x);
   void ComputeSetPoints();
@@ -141,6 +152,11 @@ class RunEngine final : public app::TickHandler {
   int chartMs_ = 0;
   std::int64_t periodicSaveMs_ = 0;        // the periodic-save clock
   ControllerOutputs outputs_;
+  int failedSaves_ = 0;
+  bool lastSaveFailed_ = false;
+  std::string lastSaveError_;
+  std::string lastSavedFile_;
+  std::set<std::string> noticedSaveFolders_;
 };
 
 }  // namespace kelvora::chamber

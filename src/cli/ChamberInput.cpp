@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
 namespace kelvora::cli {
@@ -19,6 +20,13 @@ std::unique_ptr<chamber::CChamberDoc> MakeChamberDoc(const CliContext& context,
 std::string ExtensionOf(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
   return ext.empty() ? std::string() : platform::ToLowerAscii(ext.substr(1));
+}
+
+bool CheckInput(const char* command, const std::string& path) {
+  std::string error;
+  if (platform::CheckInputFile(path, &error)) return true;
+  CliError(command, error);
+  return false;
 }
 
 int CliError(const char* command, const std::string& text, int code) {

@@ -15,6 +15,10 @@ std::unique_ptr<chamber::CChamberDoc> MakeChamberDoc(const CliContext& context,
 // Lower-case extension without the dot ("qcp"), empty when there is none.
 std::string ExtensionOf(const std::string& path);
 
+// Inputs are regular files of bounded size: false, after "kelvora-cli NAME: cannot read
+// PATH: why" on stderr, for anything else (a folder, FIFO, device, link loop, huge file).
+bool CheckInput(const char* command, const std::string& path);
+
 // Prints "kelvora-cli NAME: TEXT" on stderr and returns `code`.
 int CliError(const char* command, const std::string& text, int code = 1);
 

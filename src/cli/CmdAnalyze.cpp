@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "analysis/AnalysisState.h"
 #include "analysis/SampleText.h"
 #include "cli/CliCommand.h"
+#include "platform/AtomicFile.h"
 
 namespace kelvora::cli {
 namespace {
@@ -111,13 +110,13 @@ int Analyze(CliContext& context, const std::vector<std::string>& args) {
   }
   if (path.empty()) return UsageError("no SAMPLES file");
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "kelvora-cli analyze: cannot read %s\n", path.c_str());
+  std::string text, error;
+  if (!platform::ReadWholeFile(path, text, &error)) {
+    std::fprintf(stderr, "kelvora-cli analyze: %s\n", error.c_str());
     return 1;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const analysis::SampleText samples = analysis::ParseSampleText(bytes);
+  const analysis::SampleText samples = analysis::ParseSampleText(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   if (!samples.error.empty()) {
     std::fprintf(stderr, "kelvora-cli analyze: %s: %s\n", path.c_str(), samples.error.c_str());
     return 1;

@@ -22,10 +22,7 @@ bool ReadInput(chamber::CChamberDoc& doc, const std::string& path, const std::st
   dataFile = false;
   if (ext == "json") {
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) {
-      error = "cannot read " + path;
-      return false;
-    }
+    if (!platform::ReadWholeFile(path, bytes, &error)) return false;
     const json j = json::parse(bytes, nullptr, false);
     if (j.is_discarded()) {
       error = path + " is not valid JSON";
@@ -38,7 +35,7 @@ bool ReadInput(chamber::CChamberDoc& doc, const std::string& path, const std::st
   const chamber::OpenResult opened =
       chamber::OpenAnyChamberFile(doc, path, chamber::OpenMode::AsStored, false);
   if (!opened.opened) {
-    error = "cannot read " + path;
+    error = opened.error;
     return false;
   }
   if (!opened.complete) {

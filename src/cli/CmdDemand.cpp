@@ -17,6 +17,7 @@ void AppendFloat(std::string& line, float value) {
 
 int RunDemand(CliContext& context, const std::vector<std::string>& args) {
   if (args.size() != 1) return CliError("demand", "usage: demand FILE", 2);
+  if (!CheckInput("demand", args[0])) return 1;
   auto doc = MakeChamberDoc(context, context.prompt);
   if (!doc) return CliError("demand", "out of memory");
   if (!doc->OpenFile(args[0], false)) return CliError("demand", "cannot read " + args[0]);

@@ -1,6 +1,5 @@
 // kelvora-cli dump FILE: a chamber file as JSON, with what the load said.
 #include <cstdio>
-#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -19,13 +18,14 @@ using nlohmann::json;
 int RunDump(CliContext& context, const std::vector<std::string>& args) {
   if (args.size() != 1) return CliError("dump", "usage: dump FILE", 2);
   const std::string& path = args[0];
-  if (!std::filesystem::is_regular_file(path)) return CliError("dump", "cannot open " + path);
+  if (!CheckInput("dump", path)) return 1;
   platform::RecordingPrompt recorder;
   auto doc = MakeChamberDoc(context, &recorder);
   if (!doc) return CliError("dump", "out of memory");
   const chamber::OpenResult opened =
       chamber::OpenAnyChamberFile(*doc, path, chamber::OpenMode::AsTest, false);
   const bool complete = opened.complete;
+  if (!opened.opened) return CliError("dump", opened.error);
 
   json out = chamber::ProfileToJson(*doc);
   out["totalMinutes"] = doc->totalMinutes;

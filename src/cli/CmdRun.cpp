@@ -4,6 +4,8 @@
 // the chamber's polls are served on this thread between ticks, so a seeded run is
 // deterministic and a day-long profile dry-runs in well under a second. A real
 // controller is driven in real time by its own worker.
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "chamber/Limits.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
+#include "cli/ChamberInput.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonText.h"
 #include "controllers/DriverFactory.h"
@@ -39,10 +42,45 @@ constexpr int kExitUsage = 2;
 constexpr int kExitUntilReached = 3;   // --until-minutes ended the run
 constexpr int kExitLimit = 4;          // a reading left its limits
 constexpr int kExitNoAnswer = 5;       // the controller never answered
+constexpr int kExitSaveFailed = 6;     // the final data file could not be saved
+constexpr int kExitOutputFailed = 7;   // standard output failed (a closed pipe); the data was saved
 constexpr int kExitInterrupted = 130;
+
+// Speeds outside this range either never advance a tick or overflow the pacing.
+constexpr double kMinSpeed = 1e-3;
+constexpr double kMaxSpeed = 1e7;
+// The longest the loop sleeps before it looks at the signals again.
+constexpr auto kLongestSleep = std::chrono::milliseconds(100);
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void OnInterrupt(int) { interrupted = 1; }
+
+// SIGINT, SIGTERM and SIGHUP (the terminal or the ssh session went away) all stop the
+// test with its final save; SIGPIPE is ignored so a closed pipe shows as a failed write.
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action{};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &old_[i]);
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &oldPipe_);
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    sigaction(SIGPIPE, &oldPipe_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> old_{};
+  struct sigaction oldPipe_{};
+};
 
 struct RunOptions {
   std::string profile;
@@ -63,7 +101,11 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     double value = 0;
     const bool hasValue = i + 1 < args.size();
-    if (a == "--speed" && hasValue && ParseNumber(args[i + 1], value) && value > 0) {
+    if (a == "--speed" && hasValue) {
+      if (!ParseNumber(args[i + 1], value) || !(value >= kMinSpeed && value <= kMaxSpeed)) {
+        std::fprintf(stderr, "kelvora-cli run: --speed takes a number from %g to %g\n", kMinSpeed, kMaxSpeed);
+        return std::nullopt;
+      }
       o.speed = value;
       ++i;
     } else if (a == "--seed" && hasValue && ParseNumber(args[i + 1], value) && value >= 0 &&
@@ -104,13 +146,14 @@ std::string SetPointText(float value, const char* format) {
   return text;
 }
 
-void PrintProgress(const chamber::RunEngine& engine, const chamber::CChamberDoc& doc) {
+// False when standard output failed (a closed pipe, a full disk).
+bool PrintProgress(const chamber::RunEngine& engine, const chamber::CChamberDoc& doc) {
   std::printf("%9s  SP T %s H %s V %s  PV T %.1f %.1f H %.1f V %.2f  %s\n",
               ElapsedText(doc.elapsedMinutes).c_str(), SetPointText(engine.currentTempSP(), "%.1f").c_str(),
               SetPointText(engine.currentHumiditySP(), "%.1f").c_str(),
               SetPointText(engine.currentVibrationSP(), "%.2f").c_str(), doc.lastTemp[0], doc.lastTemp[1],
               doc.lastHumidity[0], doc.lastVibController, FromCp1252(doc.stopText).c_str());
-  std::fflush(stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 int StopExitCode(const chamber::CChamberDoc& doc) {
@@ -138,6 +181,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
                          platform::Buttons::Ok, platform::Icon::Error, true);
     return kExitUsage;
   }
+  if (!options->profile.empty() && !CheckInput("run", options->profile)) return kExitUsage;
 
   station::ApplyFreshMachineDefaults(context.folders);
   const platform::IniFile ini = app::ChamberIni(context.folders);
@@ -175,16 +219,13 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   chamber::CChamberDoc& doc = *station.document();
   const chamber::RunEngine& engine = *station.engine();
 
-  struct sigaction action{};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  struct sigaction oldInt{}, oldTerm{};
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
+  interrupted = 0;
+  StopSignals signals;
 
   station.StartFromBeginning();
 
   int exitCode = kExitStopped;
+  bool outputFailed = false;
   long printedMinute = -1;
   const auto realStart = std::chrono::steady_clock::now();
   const double realPerTickNs = 1e8 / options->speed;
@@ -197,7 +238,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
     const long minute = static_cast<long>(doc.elapsedMinutes);
     if (minute != printedMinute && (running || printedMinute < 0)) {
       printedMinute = minute;
-      PrintProgress(engine, doc);
+      outputFailed = !PrintProgress(engine, doc);
     }
     if (!running) {
       exitCode = StopExitCode(doc);
@@ -208,6 +249,11 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
       exitCode = kExitInterrupted;
       break;
     }
+    if (outputFailed) {
+      station.StopButton();
+      exitCode = kExitOutputFailed;
+      break;
+    }
     if (options->untilMinutes && doc.elapsedMinutes >= *options->untilMinutes) {
       station.StopButton();
       exitCode = kExitUntilReached;
@@ -215,14 +261,15 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
     }
     // Sleep only when ahead by a millisecond or more: a shorter sleep costs more than
     // it waits (timer slack), which would cap the speed far below what was asked.
+    // Slow speeds sleep in slices, so a signal is obeyed within a tenth of a second.
     const auto due = realStart + std::chrono::nanoseconds(static_cast<long long>(realPerTickNs * tick));
-    if (due - std::chrono::steady_clock::now() >= 1ms) std::this_thread::sleep_until(due);
+    for (auto now = std::chrono::steady_clock::now(); due - now >= 1ms && !interrupted;
+         now = std::chrono::steady_clock::now()) {
+      std::this_thread::sleep_until(std::min<std::chrono::steady_clock::time_point>(due, now + kLongestSleep));
+    }
   }
-  PrintProgress(engine, doc);
+  if (!outputFailed && !PrintProgress(engine, doc)) outputFailed = true;
   if (exitCode != kExitEndOfTest) std::fprintf(stderr, "%s\n", FromCp1252(doc.stopText).c_str());
-
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
   const controllers::CSerialController* driver = station.driver();
   std::printf("controller communication errors: %d\n", driver ? driver->errorCount.load() : 0);
   std::fflush(stdout);
@@ -232,6 +279,16 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
                  "the chamber's\n",
                  station.controllerDescription().c_str());
     exitCode = kExitNoAnswer;
+  }
+  if (outputFailed || std::ferror(stdout)) {
+    std::fprintf(stderr, "kelvora-cli run: standard output could not be written; the test was stopped\n");
+    if (exitCode == kExitEndOfTest) exitCode = kExitOutputFailed;
+  }
+  if (doc.saveAfterTest && engine.lastSaveFailed()) {
+    std::fprintf(stderr, "kelvora-cli run: the data file could not be saved: %s\n", engine.lastSaveError().c_str());
+    exitCode = kExitSaveFailed;
+  } else if (engine.failedSaves() > 0) {
+    std::fprintf(stderr, "kelvora-cli run: %d data file saves failed during the test\n", engine.failedSaves());
   }
   return exitCode;
 }

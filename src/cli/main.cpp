@@ -1,11 +1,15 @@
 // kelvora-cli: the headless front end over the core.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Settings.h"
+#include "app/StartupChecks.h"
 #include "cli/CliCommand.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
@@ -90,7 +94,21 @@ int main(int argc, char** argv) {
   platform::MachineStore machine(platform::MachineStore::DefaultFile());
   platform::StderrPrompt prompt(answer);
   auto loaded = app::LoadGlobalSettings(machine, cli::ExecutableFolder(), dataPath);
+  app::ReportStartupProblems(loaded, machine.file(), prompt);
   cli::CliContext context{loaded.folders, loaded.settings, &machine, &prompt, dataPath};
   std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
-  return it->run(context, rest);
+  int code = 1;
+  try {
+    code = it->run(context, rest);
+  } catch (const std::exception& e) {
+    // Whatever a command did not expect still ends with a message and an exit code.
+    std::fprintf(stderr, "kelvora-cli %s: %s\n", name.c_str(), e.what());
+    return 1;
+  }
+  // Output that did not arrive (a full disk, a closed pipe) is a failure, not success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "kelvora-cli %s: cannot write the output: %s\n", name.c_str(), std::strerror(errno));
+    return code == 0 ? 1 : code;
+  }
+  return code;
 }

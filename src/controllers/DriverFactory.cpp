@@ -67,17 +67,25 @@ std::span<const ControllerTypeInfo> ControllerTypes() {
   return {list, std::size(kDrivers)};
 }
 
-std::unique_ptr<CSerialController> CreateDriver(int controllerType, const ControllerContext& context) {
+std::string ControllerTypeProblem(int controllerType) {
   for (const auto& entry : kDrivers) {
     if (entry.value != controllerType) continue;
-    if (entry.make) return entry.make(context);
-    platform::LogWarning("Controller Type " + std::to_string(controllerType) + " (\"" +
-                         entry.listText +
-                         "\") has no driver in this build; running the simulated controller");
+    if (entry.make) return {};
+    return "Controller Type " + std::to_string(controllerType) + " (\"" + entry.listText +
+           "\") has no driver in this build; the simulated controller runs instead";
+  }
+  return "Controller Type " + std::to_string(controllerType) +
+         " is unknown (not in the list); the simulated controller runs instead";
+}
+
+std::unique_ptr<CSerialController> CreateDriver(int controllerType, const ControllerContext& context) {
+  if (const std::string problem = ControllerTypeProblem(controllerType); !problem.empty()) {
+    platform::LogWarning(problem);
     return std::make_unique<CSimulated>(context);
   }
-  platform::LogWarning("Controller Type " + std::to_string(controllerType) +
-                       " is unknown; running the simulated controller");
+  for (const auto& entry : kDrivers) {
+    if (entry.value == controllerType) return entry.make(context);
+  }
   return std::make_unique<CSimulated>(context);
 }
 
@@ -114,6 +122,14 @@ CSerialController& DriverHost::Create() {
     driver_->Start();
   }
   return *driver_;
+}
+
+std::string DriverHost::StartProblem() const {
+  if (std::string problem = ControllerTypeProblem(controllerType_); !problem.empty()) return problem;
+  if (driver_ && driver_->lineDown.load() != 0) {
+    return driver_->LineProblem() + "; the test runs without readings and counts communication errors";
+  }
+  return {};
 }
 
 void DriverHost::Destroy() {

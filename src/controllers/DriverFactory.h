@@ -26,6 +26,10 @@ std::span<const ControllerTypeInfo> ControllerTypes();
 // build, is logged and gets the simulated chamber. Not started.
 std::unique_ptr<CSerialController> CreateDriver(int controllerType, const ControllerContext& context);
 
+// Why CreateDriver gives the simulated chamber for a type that asks for another
+// controller ("Controller Type 42 is unknown; ..."); empty when it gives what was asked.
+std::string ControllerTypeProblem(int controllerType);
+
 // Whether CreateDriver gives the simulated chamber for this type (its own type, or one
 // without a driver). Only that driver may pace itself on a virtual clock; a real
 // controller's protocol pauses are real time.
@@ -54,6 +58,10 @@ class DriverHost {
   CSerialController* driver() const { return driver_.get(); }
   // "Controller Type" as read at the last creation.
   int controllerType() const { return controllerType_; }
+  // What the operator must hear about the driver just started: an unknown or missing
+  // controller type (the simulated chamber runs instead), or a serial device that
+  // cannot be opened. Empty when all is well.
+  std::string StartProblem() const;
   // Runs on the dispatcher's thread after every poll of whichever driver is current.
   void SetPollDoneHandler(std::function<void()> handler);
   // From now on a simulated chamber is created without its worker (configured and

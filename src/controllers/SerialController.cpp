@@ -1,6 +1,9 @@
 #include "controllers/SerialController.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include "platform/Log.h"
 
 namespace kelvora::controllers {
 
@@ -9,6 +12,18 @@ namespace {
 constexpr std::size_t kReadChunk = 256;
 // The worker waits on its request events; this only bounds each wait.
 constexpr std::chrono::milliseconds kIdleWait{1000};
+// A lost line is reopened after 1 s, then 2, 4 ... up to 30 s between attempts.
+constexpr std::chrono::milliseconds kFirstReopenDelay{1000};
+constexpr std::chrono::milliseconds kLongestReopenDelay{30000};
+// A poll while the line is down fails at once; this pause after it keeps the worker and
+// the poll handler from spinning through empty polls.
+constexpr std::chrono::milliseconds kPollWithoutLine{250};
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // Passes everything through and notes the first byte received.
 class AnswerWatch final : public platform::SerialLine {
@@ -26,6 +41,7 @@ class AnswerWatch final : public platform::SerialLine {
     return bytes;
   }
   void Close() override { line_->Close(); }
+  bool Lost() const override { return line_->Lost(); }
 
  private:
   std::unique_ptr<platform::SerialLine> line_;
@@ -89,9 +105,66 @@ void CSerialController::ClearProcessState() {
 }
 
 void CSerialController::OpenPort() {
-  ClearProcessState();
+  if (!reopening_) ClearProcessState();
   platform::PortSettings settings = PortSettingsFromFields();
   SetPort(context_.openLine ? context_.openLine(settings) : platform::OpenConfiguredPort(settings));
+  const bool open = PortIsOpen();
+  lineDown = open ? 0 : 1;
+  if (!open && !reopening_) {
+    reopenDelay_ = kFirstReopenDelay;
+    nextReopen_ = std::chrono::steady_clock::now() + reopenDelay_;
+  }
+  std::lock_guard lock(problemMutex_);
+  lineProblem_ = open ? std::string() : "the serial device " + settings.device + " cannot be opened";
+}
+
+std::string CSerialController::LineProblem() const {
+  std::lock_guard lock(problemMutex_);
+  return lineProblem_;
+}
+
+bool CSerialController::KeepLineOpen() {
+  if (PortIsOpen() && !port_->Lost()) {
+    reopenDelay_ = kFirstReopenDelay;
+    return true;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (lineDown.load() == 0) {
+    // Just lost: the device went away under an open line (unplugged, powered off).
+    const std::string device = PortSettingsFromFields().device;
+    platform::LogWarning("the serial line " + device + " was lost; reopening it");
+    lineDown = 1;
+    {
+      std::lock_guard lock(problemMutex_);
+      lineProblem_ = "the serial line " + device + " was lost";
+    }
+    reopenDelay_ = kFirstReopenDelay;
+    nextReopen_ = now + reopenDelay_;
+    return false;
+  }
+  if (now < nextReopen_) return false;
+  ClosePort();
+  reopening_ = true;
+  OpenPort();
+  reopening_ = false;
+  if (PortIsOpen()) {
+    platform::LogInfo("the serial line " + PortSettingsFromFields().device + " is open again");
+    reopenDelay_ = kFirstReopenDelay;
+    return true;
+  }
+  reopenDelay_ = std::min(std::max(reopenDelay_, kFirstReopenDelay) * 2, kLongestReopenDelay);
+  nextReopen_ = now + reopenDelay_;
+  return false;
+}
+
+void CSerialController::PollOnce() {
+  const bool lineUp = !UsesSerialLine() || KeepLineOpen();
+  const int errorsBefore = errorCount.load();
+  // With the line down every exchange of the poll fails and is counted as a
+  // communication error, so the gap shows in the count.
+  Poll();
+  if (lineUp && errorCount.load() == errorsBefore) lastAnswerMs = SteadyMs();
+  if (!lineUp) stopEvent.Wait(kPollWithoutLine);
 }
 
 void CSerialController::SetPort(std::unique_ptr<platform::SerialLine> line) {
@@ -169,7 +242,7 @@ void CSerialController::WorkerMain() {
         ApplyPid();
         break;
       case 4:
-        Poll();
+        PollOnce();
         NotifyPollDone();
         break;
       default:

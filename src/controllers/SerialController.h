@@ -9,6 +9,7 @@
 // (Configure, OpenPort, then startedEvent), and before deleting it calls Stop (signals
 // stopEvent, waits for stoppedEvent, joins). DriverHost does all of this.
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -78,6 +79,8 @@ class CSerialController {
   void SetPollDoneHandler(std::function<void()> handler);
 
   bool PortIsOpen() const { return port_ && port_->IsOpen(); }  // worker thread only
+  // False for drivers that talk to no serial line (the simulated chamber).
+  virtual bool UsesSerialLine() const { return true; }
 
   // ---- the shared record ----
   SharedInt alarmWord1{0}, alarmWord2{0};
@@ -103,6 +106,13 @@ class CSerialController {
   std::atomic<char> parity{'n'};
   SharedInt byteSize{0}, stopBits{0};
   SharedInt errorCount{0};
+  // Communication state for the displays (written by the worker): 1 while the serial
+  // line cannot be opened or was lost (it is reopened with back-off, every poll in the
+  // gap counts as an error); the device path and why; the steady-clock milliseconds of
+  // the last poll that counted no error (-1: none yet).
+  SharedInt lineDown{0};
+  std::atomic<std::int64_t> lastAnswerMs{-1};
+  std::string LineProblem() const;
   // Set once any byte has come from the controller since the driver was made: a run
   // against a controller that never answered is told apart from a quiet one.
   std::atomic<bool> answered{false};
@@ -141,6 +151,10 @@ class CSerialController {
   void WorkerMain();
   void NotifyPollDone();
   void ClearProcessState();
+  // Before each poll: reopens a line that is down, at growing intervals. False while it
+  // is still down.
+  bool KeepLineOpen();
+  void PollOnce();
 
   struct NotifyLink {
     std::mutex mutex;
@@ -150,6 +164,11 @@ class CSerialController {
   ControllerContext context_;
   std::string commDevice_;  // set at construction, read by the worker only
   std::unique_ptr<platform::SerialLine> port_;  // touched by the worker only while it runs
+  bool reopening_ = false;                      // a reopen keeps the last process values
+  std::chrono::milliseconds reopenDelay_{0};
+  std::chrono::steady_clock::time_point nextReopen_{};
+  mutable std::mutex problemMutex_;
+  std::string lineProblem_;
   std::shared_ptr<NotifyLink> notify_ = std::make_shared<NotifyLink>();
   std::thread worker_;
 };

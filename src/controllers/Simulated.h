@@ -45,6 +45,7 @@ class CSimulated : public CSerialController {
   // station that serves the polls itself (dry runs) calls this with no worker running.
   void Exchange();
   void OpenPort() override;
+  bool UsesSerialLine() const override { return false; }
   void Configure() override;
 
  private:

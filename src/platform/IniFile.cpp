@@ -1,9 +1,13 @@
 #include "platform/IniFile.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 
@@ -14,6 +18,11 @@ namespace {
 // The integer read goes through a 30-character buffer, as the platform's does, so
 // digits past the 29th are not seen.
 constexpr std::size_t kIntBufferSize = 30;
+
+// Every access reads the whole file, so its size bounds the cost of every setting read.
+// Settings files are a few kilobytes; a larger one is refused as unreadable (and then
+// never written over) rather than slowing every access down.
+constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
 
 enum class LineKind { Other, Section, Key };
 
@@ -118,17 +127,64 @@ std::string StripQuotes(std::string_view value) {
   return std::string(value);
 }
 
-std::mutex& WriteMutex() {
-  // Read-modify-write of one file must not interleave between threads of this process.
-  static std::mutex mutex;
-  return mutex;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// The file is read on every access, as the program expects, but text that did not
+// change since the last access is not parsed again: a start-up reads hundreds of keys,
+// and parsing the whole file for each made a large file take seconds.
+// The first value of every key in the first section of each name, by lower-case names.
+struct KeyIndex {
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections;
+};
+
+std::shared_ptr<const KeyIndex> BuildIndex(std::string_view text) {
+  auto index = std::make_shared<KeyIndex>();
+  const auto lines = SplitLines(text);
+  std::unordered_map<std::string, std::string>* current = nullptr;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ParsedLine line = ParseLine(Meaning(lines, i));
+    if (line.kind == LineKind::Section) {
+      const auto [it, fresh] = index->sections.try_emplace(ToLowerAscii(line.name));
+      current = fresh ? &it->second : nullptr;   // only the first section of a name counts
+    } else if (line.kind == LineKind::Key && current) {
+      current->try_emplace(ToLowerAscii(line.name), std::string(line.value));
+    }
+  }
+  return index;
+}
+
+struct CachedIndex {
+  std::string text;
+  std::shared_ptr<const KeyIndex> index;
+};
+
+constexpr std::size_t kMaxCachedFiles = 16;
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, CachedIndex>& Cache() {
+  static std::map<std::string, CachedIndex> cache;
+  return cache;
+}
+
+// The key index of the file as it is now; null when it cannot be read.
+std::shared_ptr<const KeyIndex> CurrentIndex(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+  std::string text;
+  if (!ReadWholeFile(path, text, nullptr, maxBytes)) return nullptr;
+  std::lock_guard lock(CacheMutex());
+  auto it = Cache().find(path.string());
+  if (it != Cache().end() && it->second.text == text) return it->second.index;
+  auto index = BuildIndex(text);
+  if (Cache().size() >= kMaxCachedFiles) Cache().clear();
+  Cache()[path.string()] = CachedIndex{std::move(text), index};
+  return index;
 }
 
 }  // namespace
@@ -178,9 +234,13 @@ std::string IniFile::WithValue(std::string_view text, std::string_view section, 
 }
 
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
-  std::string text;
-  if (!ReadWholeFile(path_, text)) return std::nullopt;
-  return FindIn(text, section, key);
+  const auto index = CurrentIndex(path_, kMaxSettingsFileBytes);
+  if (!index) return std::nullopt;
+  const auto found = index->sections.find(ToLowerAscii(section));
+  if (found == index->sections.end()) return std::nullopt;
+  const auto value = found->second.find(ToLowerAscii(TrimSpace(key)));
+  if (value == found->second.end()) return std::nullopt;
+  return value->second;
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key,
@@ -211,23 +271,46 @@ double IniFile::GetReal(std::string_view section, std::string_view key, std::str
   return ParseDoubleLikeAtof(GetString(section, key, defaultText, bufferSize));
 }
 
+bool IniFile::Readable(std::string* error) const {
+  std::string text;
+  return ReadExistingFile(path_, text, error, kMaxSettingsFileBytes) != ReadResult::Failed;
+}
+
+bool IniFile::Rewrite(std::string_view section, std::string_view key,
+                      std::optional<std::string_view> value) const {
+  // Other processes (a second program, the CLI, a supervising script) write the same
+  // file: the read-modify-write holds the lock, or one of two writes is lost.
+  FileLock lock(path_);
+  if (!lock.ok()) {
+    LogWarning(lock.error() + "; [" + std::string(section) + "] " + std::string(key) + " not written");
+    return false;
+  }
+  std::string text;
+  std::string error;
+  const ReadResult read = ReadExistingFile(path_, text, &error, kMaxSettingsFileBytes);
+  if (read == ReadResult::Failed) {
+    // Writing now would replace every setting (and the password records) with one line.
+    LogWarning(error + "; the file is left as it is and [" + std::string(section) + "] " +
+               std::string(key) + " is not written");
+    return false;
+  }
+  if (!value && (read == ReadResult::Missing || !FindIn(text, section, key))) return true;
+  std::string updated = WithValue(text, section, key, value);
+  if (read == ReadResult::Read && updated == text) return true;
+  if (!WriteFileAtomically(path_, updated, &error)) {
+    LogWarning(error);
+    return false;
+  }
+  return true;
+}
+
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
   if (!IsStorable(section, key, value)) {
     LogWarning("not written to " + path_.string() + ": [" + std::string(section) + "] " +
                std::string(key) + " holds a line break or a reserved character");
     return false;
   }
-  std::lock_guard lock(WriteMutex());
-  std::string text;
-  const bool existed = ReadWholeFile(path_, text);
-  std::string updated = WithValue(text, section, key, value);
-  if (existed && updated == text) return true;
-  std::string error;
-  if (!WriteFileAtomically(path_, updated, &error)) {
-    LogWarning(error);
-    return false;
-  }
-  return true;
+  return Rewrite(section, key, value);
 }
 
 bool IniFile::WriteInt(std::string_view section, std::string_view key, int value) const {
@@ -235,17 +318,7 @@ bool IniFile::WriteInt(std::string_view section, std::string_view key, int value
 }
 
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) const {
-  std::lock_guard lock(WriteMutex());
-  std::string text;
-  if (!ReadWholeFile(path_, text)) return true;
-  std::string updated = WithValue(text, section, key, std::nullopt);
-  if (updated == text || !FindIn(text, section, key)) return true;
-  std::string error;
-  if (!WriteFileAtomically(path_, updated, &error)) {
-    LogWarning(error);
-    return false;
-  }
-  return true;
+  return Rewrite(section, key, std::nullopt);
 }
 
 bool IniFile::WriteStruct(std::string_view section, std::string_view key,

@@ -38,11 +38,17 @@ class IniFile {
   double GetReal(std::string_view section, std::string_view key, std::string_view defaultText,
                  std::size_t bufferSize = 256) const;
 
+  // True when the file can be read or does not exist yet; false with the reason (naming
+  // the file) when it exists but cannot be read. Such a file is never written over:
+  // reads give the defaults and writes fail.
+  bool Readable(std::string* error = nullptr) const;
+
   // The raw value when the key exists.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
-  // Writes create the file and the section when needed (not the folder). Return false
-  // when the file cannot be written (the old file is then left as it was), and refuse a
+  // Writes create the file and the section when needed (not the folder). Each holds the
+  // advisory lock beside the file (FileLock) for its read-modify-write. Return false
+  // when the file cannot be read or written (the old file is then left as it was), and refuse a
   // section, key or value that would change the file's structure (a line break, "]" in
   // a section name, "=" in a key).
   bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
@@ -65,6 +71,8 @@ class IniFile {
                                std::string_view key, std::optional<std::string_view> value);
 
  private:
+  bool Rewrite(std::string_view section, std::string_view key, std::optional<std::string_view> value) const;
+
   std::filesystem::path path_;
 };
 

@@ -1,12 +1,12 @@
 #include "platform/MachineStore.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <system_error>
 #include <utility>
 #include <variant>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 
@@ -27,6 +27,10 @@ namespace kelvora::platform {
 namespace {
 
 constexpr std::string_view kHeader = "KELVORA MACHINE STORE 1";
+
+// Every call reads the whole store; a store far beyond anything the program writes is
+// refused as unreadable (and never written over) rather than slowing every call down.
+constexpr std::uintmax_t kMaxStoreBytes = 4 * 1024 * 1024;
 
 using ValueData = std::variant<std::string, std::uint32_t, std::vector<std::uint8_t>>;
 
@@ -227,13 +231,17 @@ std::string Serialize(const Store& store) {
 
 // ---- access ----
 
-Store Load(const std::filesystem::path& file, bool* damaged = nullptr) {
+enum class LoadState { Loaded, Damaged, Unreadable };
+
+Store Load(const std::filesystem::path& file, LoadState* state = nullptr, std::string* error = nullptr) {
   std::string text;
-  if (damaged) *damaged = false;
-  if (!ReadWholeFile(file, text)) return {};
+  if (state) *state = LoadState::Loaded;
+  const ReadResult read = ReadExistingFile(file, text, error, kMaxStoreBytes);
+  if (read == ReadResult::Failed && state) *state = LoadState::Unreadable;
+  if (read != ReadResult::Read) return {};
   auto store = Parse(text);
   if (!store) {
-    if (damaged) *damaged = true;
+    if (state) *state = LoadState::Damaged;
     return {};
   }
   return *store;
@@ -250,17 +258,25 @@ const Value* FindValue(const Store& store, std::string_view key, std::string_vie
   return nullptr;
 }
 
-std::mutex& WriteMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 template <typename Change>
 bool Modify(const std::filesystem::path& file, Change change) {
-  std::lock_guard lock(WriteMutex());
-  bool damaged = false;
-  Store store = Load(file, &damaged);
-  if (damaged) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  // Every process of the machine shares the store: the read-modify-write holds the lock.
+  FileLock lock(file);
+  if (!lock.ok()) {
+    LogWarning(lock.error() + "; the machine store is not written");
+    return false;
+  }
+  LoadState state = LoadState::Loaded;
+  std::string readError;
+  Store store = Load(file, &state, &readError);
+  if (state == LoadState::Unreadable) {
+    // Writing now would replace every stored value with the one being set.
+    LogWarning(readError + "; the machine store is left as it is and not written");
+    return false;
+  }
+  if (state == LoadState::Damaged) {
     // Keep the damaged file for inspection instead of silently writing over it.
     std::filesystem::path aside = file;
     aside += ".damaged";
@@ -270,8 +286,6 @@ bool Modify(const std::filesystem::path& file, Change change) {
                aside.string() + " and starts empty");
   }
   if (!change(store)) return true;
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::string error;
   if (!WriteFileAtomically(file, Serialize(store), &error)) {
     LogWarning(error);
@@ -326,6 +340,18 @@ std::filesystem::path MachineStore::DefaultFile() {
     folder = std::filesystem::path(".config") / "kelvora";
   }
   return folder / "machine.reg";
+}
+
+std::optional<std::string> MachineStore::Rewritten(std::string_view text) {
+  auto store = Parse(text);
+  if (!store) return std::nullopt;
+  return Serialize(*store);
+}
+
+bool MachineStore::Readable(std::string* error) const {
+  LoadState state = LoadState::Loaded;
+  Load(file_, &state, error);
+  return state != LoadState::Unreadable;
 }
 
 std::optional<std::string> MachineStore::GetString(std::string_view key, std::string_view name) const {

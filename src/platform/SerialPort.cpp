@@ -139,6 +139,7 @@ bool SerialPort::Open(const std::string& devicePath, std::string* error) {
     return fail(std::strerror(e));
   }
   fd_ = fd;
+  lost_ = false;
   return true;
 }
 
@@ -175,11 +176,17 @@ long SerialPort::Write(std::span<const std::uint8_t> bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return done > 0 ? static_cast<long>(done) : -1;
+    if (n < 0 && errno != EAGAIN) {
+      if (errno == EIO || errno == ENXIO || errno == ENODEV) lost_ = true;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
     int left = MsUntil(deadline);
     if (left == 0) break;
     short ev = PollFd(fd_, POLLOUT, left);
-    if (ev & (POLLERR | POLLHUP | POLLNVAL)) return done > 0 ? static_cast<long>(done) : -1;
+    if (ev & (POLLERR | POLLHUP | POLLNVAL)) {
+      lost_ = true;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
   }
   return static_cast<long>(done);
 }
@@ -196,10 +203,15 @@ std::string SerialPort::Read(std::size_t maxBytes) {
     int wait = MsUntil(deadline);
     if (!out.empty() && timeouts_.readIntervalMs > 0) wait = std::min(wait, timeouts_.readIntervalMs);
     short ev = wait > 0 ? PollFd(fd_, POLLIN, wait) : PollFd(fd_, POLLIN, 0);
-    if (!(ev & POLLIN)) break;  // time-out, or the device is gone (hang-up, error)
+    if (!(ev & POLLIN)) {
+      // A hang-up or error without data: the device is gone.
+      if (ev & (POLLERR | POLLHUP | POLLNVAL)) lost_ = true;
+      break;
+    }
     char buffer[512];
     ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, maxBytes - out.size()));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) lost_ = true;
     if (n <= 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
     if (wait == 0) break;

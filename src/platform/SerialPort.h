@@ -46,6 +46,9 @@ class SerialLine {
   // One read of up to `maxBytes`, bounded by the read time-outs; empty when nothing came.
   virtual std::string Read(std::size_t maxBytes) = 0;
   virtual void Close() = 0;
+  // True once the device has gone away under an open line (unplugged, hung up): the
+  // line stays useless until it is closed and opened again.
+  virtual bool Lost() const { return false; }
 };
 
 // A serial device opened for reading and writing, exclusively, with synchronous I/O
@@ -68,9 +71,11 @@ class SerialPort final : public SerialLine {
   long Write(std::span<const std::uint8_t> bytes) override;
   std::string Read(std::size_t maxBytes) override;
   void Close() override;
+  bool Lost() const override { return lost_; }
 
  private:
   int fd_ = -1;
+  bool lost_ = false;
   Timeouts timeouts_;
 };
 

@@ -100,6 +100,10 @@ void ChamberStation::CreateDriver() {
   driverHost_->SetServeSimulatedInline(ctx_.inlineSimulatedPolls);
   driverHost_->SetPollDoneHandler([this] { OnControllerPoll(); });
   driverHost_->Create();
+  // An unknown controller type or a missing device must not pass for a working chamber.
+  if (const std::string problem = driverHost_->StartProblem(); !problem.empty() && ctx_.prompt) {
+    ctx_.prompt->Notice(problem);
+  }
   if (controllers::CSimulated* simulated = driverHost_->inlineSimulated()) {
     inlinePolls_ = std::make_unique<InlinePolls>(*simulated, *ctx_.clock, [this] { OnControllerPoll(); });
     inlinePolls_->Start();

@@ -111,6 +111,11 @@ CChamberControlButtons::CChamberControlButtons(QWidget* parent) : QDockWidget("C
   dew_->setFrameShape(QFrame::StyledPanel);
   dew_->setToolTip("On when the chamber is too close to its dew point");
   layout->addWidget(dew_);
+  comm_ = new QLabel(body);
+  comm_->setAlignment(Qt::AlignCenter);
+  comm_->setFrameShape(QFrame::StyledPanel);
+  comm_->setToolTip("The controller's communication state and error count");
+  layout->addWidget(comm_);
   layout->addStretch(1);
   setWidget(body);
   SetToolTipsEnabled(true);
@@ -168,5 +173,13 @@ void CChamberControlButtons::Refresh(const chamber::CChamberDoc* doc, const cham
   const QString dewStyle = dew ? "background:#c62828;color:white;font-weight:bold;" : "color:#9e9e9e;";
   if (dew_->styleSheet() != dewStyle) dew_->setStyleSheet(dewStyle);
 }
+
+void CChamberControlButtons::ShowCommunication(const QString& text, bool problem) {
+  SetIfChanged(comm_, text);
+  const QString style = problem ? "background:#c62828;color:white;font-weight:bold;" : QString();
+  if (comm_->styleSheet() != style) comm_->setStyleSheet(style);
+}
+
+QString CChamberControlButtons::communicationText() const { return comm_->text(); }
 
 }  // namespace kelvora::ui

@@ -32,6 +32,9 @@ class CChamberControlButtons : public QDockWidget {
   QString elapsedText() const;
 
   void SetToolTipsEnabled(bool on);
+  // The controller's communication state; `problem` shows it in alarm colours.
+  void ShowCommunication(const QString& text, bool problem);
+  QString communicationText() const;
 
   // "%H:%M:%S", with the days in front from one day on.
   static QString DurationText(double minutes);
@@ -63,6 +66,7 @@ class CChamberControlButtons : public QDockWidget {
   QLabel* humidityUnit_;
   QLabel* vibrationUnit_;
   QLabel* dew_;
+  QLabel* comm_;
   QList<QWidget*> humidityRow_;
   QList<QWidget*> vibrationRow_;
   int shownRunning_ = -1;

@@ -13,6 +13,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Security.h"
+#include "app/StartupChecks.h"
 #include "app/WindowPlacement.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
@@ -111,6 +112,7 @@ bool CControlApp::InitInstance() {
     ownPrompt_ = std::move(qt);
     prompt_ = ownPrompt_.get();
   }
+  app::ReportStartupProblems(loaded_, machine_->file(), *prompt_);
   dispatcher_ = std::make_unique<QtDispatcher>();
   security_ = std::make_unique<app::Security>(ini, *prompt_);
 

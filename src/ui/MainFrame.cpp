@@ -23,6 +23,7 @@
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "controllers/CommState.h"
 #include "controllers/SerialController.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
@@ -344,6 +345,13 @@ void CMainFrame::BuildStatusBar() {
   filePane_->setFrameShape(QFrame::StyledPanel);
   filePane_->setMinimumWidth(filePane_->fontMetrics().horizontalAdvance(QString(54, ' ')));
   statusBar()->addPermanentWidget(filePane_);
+  commPane_ = new QLabel(statusBar());
+  commPane_->setFrameShape(QFrame::StyledPanel);
+  statusBar()->addPermanentWidget(commPane_);
+  savePane_ = new QLabel(statusBar());
+  savePane_->setFrameShape(QFrame::StyledPanel);
+  savePane_->hide();   // shown from the first failed save on
+  statusBar()->addPermanentWidget(savePane_);
 }
 
 bool CMainFrame::StartMainTimer() {
@@ -381,6 +389,21 @@ void CMainFrame::RefreshWindows() {
   actions_[Command::RunTest]->setEnabled(engine() && !running);
   actions_[Command::StopTest]->setEnabled(running);
   actions_[Command::Advance]->setEnabled(running);
+  if (drv) {
+    const controllers::CommState comm = controllers::ReadCommState(*drv);
+    const QString text = QString::fromStdString(controllers::CommStateText(comm));
+    const QString style = controllers::IsProblem(comm) ? "background:#c62828;color:white;" : QString();
+    if (commPane_->text() != text) commPane_->setText(text);
+    if (commPane_->styleSheet() != style) commPane_->setStyleSheet(style);
+    chamberBar_->ShowCommunication(text, controllers::IsProblem(comm));
+  }
+  if (const int failed = engine() ? engine()->failedSaves() : 0; failed > 0) {
+    savePane_->setText(QString("Failed saves: %1").arg(failed));
+    savePane_->setToolTip(QString::fromStdString(engine()->lastSaveError()));
+    savePane_->show();
+  } else {
+    savePane_->hide();
+  }
 }
 
 void CMainFrame::RefreshGraphs() {

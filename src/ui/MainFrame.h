@@ -330,6 +330,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   SecurityLevelPane* levelPane_ = nullptr;
   QLabel* testKindPane_ = nullptr;
   QLabel* filePane_ = nullptr;
+  QLabel* savePane_ = nullptr;     // the count of failed data-file saves
+  QLabel* commPane_ = nullptr;     // the controller's communication state
   QStringList recent_;
 
   std::unique_ptr<station::ChamberStation> station_;

@@ -68,7 +68,10 @@ void CMainFrame::OnManualEdit() {
 void CMainFrame::OnDataFile() {
   if (!engine()) return;
   if (station_->SaveDataFile()) {
-    statusBar()->showMessage("Saved " + QFile::decodeName(QByteArray::fromStdString(document()->AutomaticDataFileName())), 5000);
+    statusBar()->showMessage("Saved " + QFile::decodeName(QByteArray::fromStdString(engine()->lastSavedFile())), 5000);
+  } else {
+    ctx_.prompt->Show("The data file could not be saved:\n" + engine()->lastSaveError(), "Error",
+                      platform::Buttons::Ok, platform::Icon::Error, true);
   }
 }
 

@@ -1,9 +1,12 @@
 #include "ui/SingleInstance.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include "app/CommandLine.h"
+#include "platform/LocalPeer.h"
+#include "platform/Log.h"
 
 namespace kelvora::ui {
 namespace {
@@ -19,16 +22,25 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent), server_(new Q
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::DefaultName() {
-  QString user = qEnvironmentVariable("USER");
-  if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
-  if (user.isEmpty()) user = "user";
-  return "kelvora-" + user;
+  std::string error;
+  const auto folder = platform::PrivateSocketFolder(&error);
+  if (!folder) {
+    platform::LogWarning("no private folder for the instance socket: " + error);
+    return {};
+  }
+  return QFile::decodeName(QByteArray::fromStdString(*folder + "/kelvora-instance"));
 }
 
 bool SingleInstance::HandOver(const QString& name, const QString& commandLine, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(name);
   if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!platform::PeerIsThisUser(static_cast<int>(socket.socketDescriptor()))) {
+    // Another user's program holds the name: it gets neither the command line nor this start.
+    platform::LogWarning("the instance socket " + name.toStdString() + " belongs to another user; ignored");
+    socket.abort();
+    return false;
+  }
   const QByteArray bytes = commandLine.left(static_cast<qsizetype>(app::kMaxHandOverText)).toUtf8();
   socket.write(bytes);
   socket.flush();
@@ -40,6 +52,7 @@ bool SingleInstance::HandOver(const QString& name, const QString& commandLine, i
 }
 
 bool SingleInstance::Listen(const QString& name) {
+  if (name.isEmpty()) return false;
   if (server_->listen(name)) return true;
   QLocalServer::removeServer(name);
   return server_->listen(name);
@@ -47,6 +60,12 @@ bool SingleInstance::Listen(const QString& name) {
 
 void SingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    if (!platform::PeerIsThisUser(static_cast<int>(socket->socketDescriptor()))) {
+      platform::LogWarning("a start by another user was refused");
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     auto* received = new QByteArray;
     connect(socket, &QLocalSocket::readyRead, socket, [socket, received] {
       received->append(socket->readAll());

@@ -1,6 +1,8 @@
 #pragma once
 // kelvora-cli run on the simulated chamber in a scratch folder: a small profile, the
 // run itself, and the data files it saves.
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +33,7 @@ class CliRun : public ::testing::Test {
 
   // A profile: 20 degrees, a 10-minute ramp to 40, a 10-minute soak; saves after each
   // segment and at the end.
-  std::string MakeProfile(const std::string& name = "test.qcp") {
+  std::string MakeProfile(const std::string& name = "test.qcp", const std::string& dataFolder = {}) {
     chamber::ChamberDocContext context;
     context.folders.data = data().string() + "/";
     context.folders.program = data().string() + "/";
@@ -44,7 +46,7 @@ class CliRun : public ::testing::Test {
       doc.humidity[k] = 50;
       doc.vibration[k] = 1;
     }
-    doc.dataFolder = out().string();
+    doc.dataFolder = dataFolder.empty() ? out().string() : dataFolder;
     doc.saveAfterSegment = 1;
     doc.saveAfterTest = 1;
     const std::string path = (root / name).string();
@@ -57,6 +59,15 @@ class CliRun : public ::testing::Test {
   }
 
   Outcome Run(const std::vector<std::string>& args) { return test::FinishCli(Start(args)); }
+
+  // Waits until the child printed its first progress line.
+  void AwaitFirstLine(const test::CliChild& child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (test::ReadBytes(child.outFile).find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
 
   std::vector<std::string> DataFiles() const {
     std::vector<std::string> names;

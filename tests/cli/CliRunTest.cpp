@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +20,8 @@
 #include "support/TempFolder.h"
 #include "support/WatlowPeer.h"
 #include "CliRunFixture.h"
+
+extern char** environ;
 
 namespace kelvora::cli {
 namespace {
@@ -102,6 +107,82 @@ TEST_F(CliRun, InterruptStopsTheTestAndSavesItsData) {
   const auto files = DataFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(ReadBytes(out() / files[0]).find("Stop Button Pressed"), std::string::npos);
+}
+
+// A closed terminal (SIGHUP) ends a run like Ctrl-C, with its final save, and a run at
+// the slowest speed (a tick every 100 s) still obeys a signal at once.
+TEST_F(CliRun, EveryStopSignalSavesTheDataAtAnySpeed) {
+  const struct {
+    int signal;
+    const char* speed;
+  } cases[] = {{SIGHUP, "60"}, {SIGTERM, "0.001"}, {SIGINT, "0.001"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    std::filesystem::remove_all(out());
+    std::filesystem::create_directories(out());
+    const test::CliChild child = Start({"run", MakeProfile(), "--speed", c.speed});
+    ASSERT_GT(child.pid, 0);
+    AwaitFirstLine(child);
+    const auto sent = std::chrono::steady_clock::now();
+    kill(child.pid, c.signal);
+    const Outcome o = test::FinishCli(child);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+    EXPECT_EQ(o.status, 130) << o.err;
+    EXPECT_EQ(DataFiles().size(), 1u);
+  }
+}
+
+// "run ... | head -2": the reader goes away; the run stops, saves, and says so.
+TEST_F(CliRun, AClosedOutputPipeStopsTheRunWithItsDataSaved) {
+  const std::string profile = MakeProfile();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::vector<std::string> argv = {test::BuiltCli(), "--data-path", data().string(), "run", profile, "--speed", "60"};
+  std::vector<char*> raw;
+  for (auto& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, (root / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  std::string config = "KELVORA_CONFIG_HOME=" + (root / "config").string();
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(config.data());
+  env.push_back(nullptr);
+  ASSERT_EQ(posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  // Read two lines, then close the pipe as head does.
+  int lines = 0;
+  char c;
+  while (lines < 2 && read(fds[0], &c, 1) == 1) lines += c == '\n';
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 7) << ReadBytes(root / "err.txt");
+  EXPECT_NE(ReadBytes(root / "err.txt").find("standard output"), std::string::npos);
+  EXPECT_EQ(DataFiles().size(), 1u);
+}
+
+TEST_F(CliRun, AFinalSaveThatFailsGivesItsReasonAndANonZeroExit) {
+  test::WriteBytes(root / "not-a-folder", "");
+  const std::string folder = (root / "not-a-folder" / "data").string();
+  const Outcome o = Run({"run", MakeProfile("test.qcp", folder), "--speed", "100000", "--until-minutes", "2"});
+  EXPECT_EQ(o.status, 6) << o.err;
+  EXPECT_NE(o.err.find("could not be saved"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(folder), std::string::npos) << o.err;
+}
+
+TEST_F(CliRun, SpeedsOutsideTheRangeAreRefused) {
+  for (const char* speed : {"1e-9", "1e-300", "1e300", "inf", "nan", "-1"}) {
+    const Outcome o = Run({"run", MakeProfile(), "--speed", speed});
+    EXPECT_EQ(o.status, 2) << speed;
+    EXPECT_NE(o.err.find("--speed takes a number from"), std::string::npos) << speed << ": " << o.err;
+  }
 }
 
 TEST_F(CliRun, ProductAboveItsHighLimitStopsTheRunAndItsDataFileNamesTheLimit) {

@@ -3,7 +3,10 @@
 // and a line that is missing, silent or vanishes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "controllers/CommLog.h"
+#include "controllers/CommState.h"
 #include "controllers/SerialController.h"
 #include "support/Pty.h"
 #include "TestFolder.h"
@@ -352,6 +356,81 @@ TEST_F(FailingLineTest, PortThatVanishesMidRunKeepsTheWorkerAlive) {
   auto start = Steady::now();
   driver.Stop();
   EXPECT_LT(Steady::now() - start, 10s);
+}
+
+// A USB adapter unplugged and plugged in again: the device comes back at the same path
+// (here a link that is pointed at a new pseudo-terminal). The worker reopens it with
+// back-off, the gap counts as errors, and the state shows the loss and the return.
+TEST_F(FailingLineTest, ADeviceThatComesBackAtTheSamePathIsReopened) {
+  auto first = std::make_unique<test::PtyPair>();
+  test::PtyPair second;
+  ASSERT_TRUE(first->ok() && second.ok());
+  const std::filesystem::path link = folder.path() / "ttyUSB0";
+  std::filesystem::create_symlink(first->slavePath(), link);
+  folder.WriteIni("[Communication]\nComm Device=" + link.string() + "\n");
+  CallLog calls;
+  ProbeDriver driver(Context(), calls, 1);
+  driver.shortTimeouts = &shortTimeouts;
+  std::atomic<int> done = 0;
+  std::atomic<bool> sawLineDown = false;
+  driver.SetPollDoneHandler([&] {
+    if (++done == 1) {
+      first->ClosePeer();   // unplugged
+      std::filesystem::remove(link);
+      std::filesystem::create_symlink(second.slavePath(), link);   // plugged in again
+    }
+    if (driver.lineDown.load() != 0) {
+      sawLineDown = true;
+      EXPECT_NE(ReadCommState(driver).problem.find(link.string()), std::string::npos);
+    }
+    driver.pollEvent.Set();
+  });
+  driver.Start();
+  std::string received;
+  const auto deadline = Steady::now() + 20s;
+  while (received.empty() && Steady::now() < deadline) {
+    dispatcher.WaitAndDrain(50ms);
+    received = second.Read(16, 10ms);
+  }
+  EXPECT_EQ(received.substr(0, 1), "Q") << "the reopened line carries the queries";
+  EXPECT_TRUE(sawLineDown.load());
+  EXPECT_GE(driver.errorCount.load(), 2) << "the polls of the gap count as errors";
+  int opens = 0;
+  for (const auto& call : calls.Calls()) opens += call == "OpenPort";
+  EXPECT_GE(opens, 2);
+  driver.Stop();
+  EXPECT_EQ(driver.lineDown.load(), 0);
+}
+
+TEST_F(FailingLineTest, AMissingDeviceIsNamedAtStartAndInTheState) {
+  folder.WriteIni("[Communication]\nComm Device=/dev/kelvora-no-such-port\n");
+  ProbeDriver driver(Context(), log, 1);
+  RunPolls(driver, 2);
+  EXPECT_EQ(driver.lineDown.load(), 1);
+  const CommState state = ReadCommState(driver);
+  EXPECT_EQ(state.kind, CommState::Kind::LineDown);
+  EXPECT_EQ(state.errors, 2);
+  EXPECT_EQ(CommStateText(state), "the serial device /dev/kelvora-no-such-port cannot be opened, 2 errors");
+  driver.Stop();
+}
+
+TEST(CommStateTest, ConnectedThenNoAnswerAfterFiveSilentSeconds) {
+  test::TestFolder folder;
+  ControllerContext context;
+  context.iniFile = folder.ini();
+  CSerialController driver(context);
+  driver.errorCount = 3;
+  driver.lastAnswerMs = 10'000;
+  const struct {
+    std::int64_t now;
+    const char* text;
+  } cases[] = {{10'000, "Connected, 3 errors"}, {14'999, "Connected, 3 errors"},
+               {15'000, "No answer for 5 s, 3 errors"}, {72'500, "No answer for 62 s, 3 errors"}};
+  for (const auto& c : cases) EXPECT_EQ(CommStateText(ReadCommState(driver, c.now)), c.text) << c.now;
+  driver.lastAnswerMs = -1;
+  EXPECT_EQ(CommStateText(ReadCommState(driver, 0)), "No answer yet, 3 errors");
+  driver.errorCount = 0;
+  EXPECT_EQ(CommStateText(ReadCommState(driver, 0)), "Connected, 0 errors");
 }
 
 TEST(CommLog, DumpsFramesAsHexLinesUnderTheirMarkers) {

@@ -242,5 +242,20 @@ TEST(IniWithValue, FirstMatchingSectionAndKeyWin) {
   EXPECT_EQ(updated, "[A]\r\nk=9\r\nk=2\r\n[a]\r\nk=3\r\n");
 }
 
+// Reads reuse the parse of unchanged text; any change of the text, even one that keeps
+// the file's size and is made in place within the same millisecond, is seen at once.
+TEST_F(IniFileTest, EveryReadSeesTheFileAsItIsNow) {
+  for (int round = 0; round < 3; ++round) {
+    for (const char* value : {"1", "2", "3"}) {
+      WriteBytes(ini.path(), std::string("[Units]\r\nTemperature=") + value + "\r\n[units]\r\nTemperature=9\r\n");
+      EXPECT_EQ(ini.GetString("UNITS", " temperature ", "x"), value);
+    }
+  }
+  WriteBytes(ini.path(), "Temperature=5\r\n[Units]\r\n");
+  EXPECT_EQ(ini.GetString("Units", "Temperature", "none"), "none");   // a key before any section
+  std::filesystem::remove(ini.path());
+  EXPECT_EQ(ini.GetString("Units", "Temperature", "gone"), "gone");
+}
+
 }  // namespace
 }  // namespace kelvora::platform
