@@ -29,6 +29,7 @@ class QMenu;
 class QToolBar;
 
 namespace kelvora::app { class Security; }
+namespace kelvora::automation { class OscivaneLink; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 namespace kelvora::controllers { class CSerialController; }
 namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore; class Prompt; }
@@ -36,6 +37,7 @@ namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore;
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class OscivaneBus;
 class CChamberPropertySheet;
 class CControllerPid;
 class CChamberControlButtons;
@@ -62,6 +64,7 @@ enum class Command {
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
   ImportProfiles, ImportData, NewTest, EditTest,
+  SwitchToOscivane,   // command 32952: the vibration application's window forward
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -148,6 +151,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   CChamberPropertySheet* profileEditor() const;
 
   QAction* command(Command c) const;
+  // The link to the vibration application (editions 3 and 4 use it).
+  automation::OscivaneLink& oscivaneLink() const { return *oscivane_; }
   station::ChamberStation& station() const { return *station_; }
   chamber::CChamberDoc* document() const { return station_->document(); }
   chamber::RunEngine* engine() const { return station_->engine(); }
@@ -238,6 +243,10 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   // The edited profile becomes the test's: a new test gets a document of its own.
   void KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest);
   void StopForChangedParameters();
+  // MainFrameOscivane.cpp
+  void BuildOscivaneLink();
+  void ConnectOscivane();
+  void PushGraphEnvironment();
 
   FrameContext ctx_;
   FrameWindows windows_;
@@ -255,6 +264,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   QMenu* recentMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;
   std::map<Command, QAction*> actions_;
+  std::unique_ptr<OscivaneBus> oscivaneBus_;
+  std::unique_ptr<automation::OscivaneLink> oscivane_;
   SecurityLevelPane* levelPane_ = nullptr;
   QLabel* testKindPane_ = nullptr;
   QLabel* filePane_ = nullptr;
