@@ -64,6 +64,7 @@ class ChamberStation : private chamber::RunDisplay {
   void RemoveObserver(StationObserver* observer);
   // Takes effect for the open test at once and for every test opened later.
   void SetSeats(StationSeats seats);
+  const StationSeats& seats() const { return seats_; }
   // The start-offset dialog (the last run time in seconds: the offset chosen, or
   // nullopt for Cancel); none: the last run time is taken as it is.
   void SetStartOffsetQuestion(std::function<std::optional<std::int64_t>(std::int64_t)> ask);

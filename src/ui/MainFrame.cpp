@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "automation/OscivaneLink.h"
+#include "ui/OscivaneBus.h"
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
@@ -94,6 +96,7 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
     station_->SetStartOffsetQuestion([this](std::int64_t last) { return windows_.startOffset(last, this); });
   }
   station_->AddObserver(this);
+  BuildOscivaneLink();
   connect(&timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
 }
 
@@ -355,6 +358,7 @@ void CMainFrame::BuildStatusBar() {
 }
 
 bool CMainFrame::StartMainTimer() {
+  ConnectOscivane();
   timer_.start(static_cast<int>(app::MainCycle::kPeriod.count()));
   if (!timer_.isActive()) {
     ctx_.prompt->Show("I noticed a problem starting the timer for this window", "Error", platform::Buttons::Ok,
@@ -404,6 +408,7 @@ void CMainFrame::RefreshWindows() {
   } else {
     savePane_->hide();
   }
+  actions_[Command::SwitchToOscivane]->setEnabled(oscivane_->IsRunning());
 }
 
 void CMainFrame::RefreshGraphs() {

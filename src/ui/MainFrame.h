@@ -32,6 +32,7 @@ class QMenu;
 class QToolBar;
 
 namespace kelvora::app { class Security; }
+namespace kelvora::automation { class OscivaneLink; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 namespace kelvora::controllers { class CSerialController; }
 namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore; class Prompt; }
@@ -39,6 +40,7 @@ namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore;
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class OscivaneBus;
 class CChamberGraph;
 class CChamberPropertySheet;
 class CControllerPid;
@@ -74,6 +76,7 @@ enum class Command {
   AddAnnotation, RemoveAnnotation, RemoveAllAnnotations, MoveAnnotation,
   About, StopCodeHelp,
   ExportText, ExportMat, SaveMetaFile, SaveBitmapFile, SavePngFile, PreviousData, NextData,
+  SwitchToOscivane,   // command 32952: the vibration application's window forward
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -165,6 +168,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   CChamberPropertySheet* profileEditor() const;
 
   QAction* command(Command c) const;
+  // The link to the vibration application (editions 3 and 4 use it).
+  automation::OscivaneLink& oscivaneLink() const { return *oscivane_; }
   station::ChamberStation& station() const { return *station_; }
   chamber::CChamberDoc* document() const { return station_->document(); }
   chamber::RunEngine* engine() const { return station_->engine(); }
@@ -310,6 +315,10 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   // The edited profile becomes the test's: a new test gets a document of its own.
   void KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest);
   void StopForChangedParameters();
+  // MainFrameOscivane.cpp
+  void BuildOscivaneLink();
+  void ConnectOscivane();
+  void PushGraphEnvironment();
 
   FrameContext ctx_;
   FrameWindows windows_;
@@ -327,6 +336,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   QMenu* recentMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;
   std::map<Command, QAction*> actions_;
+  std::unique_ptr<OscivaneBus> oscivaneBus_;
+  std::unique_ptr<automation::OscivaneLink> oscivane_;
   SecurityLevelPane* levelPane_ = nullptr;
   QLabel* testKindPane_ = nullptr;
   QLabel* filePane_ = nullptr;

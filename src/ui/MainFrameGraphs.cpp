@@ -322,6 +322,10 @@ void CMainFrame::ApplyGraphColors(const app::GraphColors& colors) {
   }
   ctx_.settings.graphColors = colors;
   graphEnvironment_.colors = colors;
+  PushGraphEnvironment();
+}
+
+void CMainFrame::PushGraphEnvironment() {
   if (!windows_.setGraphEnvironment) return;
   for (QMdiSubWindow* sub : mdi_->subWindowList()) windows_.setGraphEnvironment(sub->widget(), graphEnvironment_);
 }

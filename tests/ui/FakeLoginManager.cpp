@@ -29,40 +29,17 @@ QDBusUnixFileDescriptor FakeLoginManagerService::Inhibit(const QString& what, co
 }
 
 FakeLoginManager::FakeLoginManager() {
-  daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-  if (!daemon_.waitForStarted(5000)) {
-    error_ = "dbus-daemon could not be started";
-    return;
-  }
-  while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
-  }
-  address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-  if (address_.isEmpty()) {
-    error_ = "dbus-daemon gave no address";
-    return;
-  }
-  static int connections = 0;
-  ++connections;
-  peer_ = std::make_unique<QDBusConnection>(
-      QDBusConnection::connectToBus(address_, QString("login-peer-%1").arg(connections)));
-  program_ = std::make_unique<QDBusConnection>(
-      QDBusConnection::connectToBus(address_, QString("login-program-%1").arg(connections)));
-  if (!peer_->isConnected() || !program_->isConnected()) {
-    error_ = "could not connect to the private bus";
-    return;
-  }
+  if (!bus_.error().isEmpty()) return;
+  peer_ = std::make_unique<QDBusConnection>(bus_.Connect("login-peer"));
+  program_ = std::make_unique<QDBusConnection>(bus_.Connect("login-program"));
+  if (!bus_.error().isEmpty()) return;
   if (!peer_->registerObject(kPath, &service_, QDBusConnection::ExportAllSlots) ||
       !peer_->registerService("org.freedesktop.login1")) {
     error_ = "could not serve org.freedesktop.login1";
   }
 }
 
-FakeLoginManager::~FakeLoginManager() {
-  if (peer_) QDBusConnection::disconnectFromBus(peer_->name());
-  if (program_) QDBusConnection::disconnectFromBus(program_->name());
-  daemon_.kill();
-  daemon_.waitForFinished(5000);
-}
+FakeLoginManager::~FakeLoginManager() = default;
 
 void FakeLoginManager::SendPrepareForSleep(bool sleeping) {
   QDBusMessage signal = QDBusMessage::createSignal(kPath, "org.freedesktop.login1.Manager", "PrepareForSleep");

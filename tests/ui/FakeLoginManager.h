@@ -5,10 +5,11 @@
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
-#include <QProcess>
 #include <QStringList>
 #include <memory>
 #include <vector>
+
+#include "PrivateBus.h"
 
 namespace kelvora::testing {
 
@@ -33,7 +34,7 @@ class FakeLoginManager {
   ~FakeLoginManager();
 
   // Empty when the bus could not be started.
-  QString error() const { return error_; }
+  QString error() const { return bus_.error().isEmpty() ? error_ : bus_.error(); }
   // The program's side of the bus.
   QDBusConnection& programBus() { return *program_; }
   const FakeLoginManagerService& service() const { return service_; }
@@ -43,9 +44,8 @@ class FakeLoginManager {
   bool Released(std::size_t index) const;
 
  private:
-  QProcess daemon_;
+  PrivateBus bus_;
   QString error_;
-  QString address_;
   FakeLoginManagerService service_;
   std::unique_ptr<QDBusConnection> peer_;
   std::unique_ptr<QDBusConnection> program_;
