@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "chamber/ChamberDoc.h"
+#include "platform/IniFile.h"
+#include "support/CliProcess.h"
+#include "support/TempFolder.h"
+
+namespace kelvora::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+// kelvora-cli run obeys the remote-control file a supervising system writes.
+class CliRemoteControl : public ::testing::Test {
+ protected:
+  CliRemoteControl() {
+    std::filesystem::create_directories(data());
+    platform::IniFile ini(data() / "chamber.ini");
+    ini.WriteInt("Communication", "Controller Type", 3);
+    ini.WriteString("System Parameters", "Remote Control File", control().string());
+  }
+  std::filesystem::path data() const { return root.path() / "data"; }
+  std::filesystem::path control() const { return root.path() / "remote.cmd"; }
+  std::filesystem::path status() const { return data() / "RemoteControl.status"; }
+
+  // A 20-minute profile that would outlast the test by far at real time.
+  std::string Profile() {
+    chamber::ChamberDocContext context;
+    context.folders.data = data().string() + "/";
+    chamber::CChamberDoc doc(context);
+    doc.pointCount = 2;
+    doc.time[1] = 20;
+    doc.temperature[0] = 20;
+    doc.temperature[1] = 40;
+    doc.saveAfterTest = 0;
+    doc.saveAfterSegment = 0;
+    doc.dataFolder = (root.path() / "out").string();
+    const std::string path = (root.path() / "long.qcp").string();
+    EXPECT_TRUE(doc.SaveProfileFile(path));
+    return path;
+  }
+
+  static bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) std::this_thread::sleep_for(50ms);
+    return done();
+  }
+
+  test::TempFolder root;
+};
+
+TEST_F(CliRemoteControl, StopInTheFileStopsTheRunWithRemoteFileStop) {
+  const test::CliChild child = test::StartCli(test::BuiltCli(), data(), root.path(), {"run", Profile()});
+  // Running once it printed its first progress line.
+  ASSERT_TRUE(WaitFor([&] { return test::ReadBytes(child.outFile).find("SP T") != std::string::npos; }));
+  test::WriteBytes(control(), "stop\r\n");
+  const bool answered = WaitFor([&] { return std::filesystem::exists(status()); });
+  if (!answered) ::kill(child.pid, SIGKILL);
+  const test::CliOutcome outcome = test::FinishCli(child);
+  ASSERT_TRUE(answered) << outcome.out << outcome.err;
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("Remote File Stop"), std::string::npos) << outcome.err;
+  const std::string reply = test::ReadBytes(status());
+  EXPECT_EQ(reply.substr(21), "\tTest stopped\r\n");
+}
+
+}  // namespace
+}  // namespace kelvora::cli
