@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/Limits.h"
 #include "chamber/RunEngine.h"
@@ -49,6 +50,7 @@ struct RunOptions {
   double speed = 1.0;
   unsigned seed = 1;
   std::optional<double> untilMinutes;
+  std::string schedule;   // a ".qtl" file run to its end instead of one profile
 };
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -73,12 +75,18 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--until-minutes" && hasValue && ParseNumber(args[i + 1], value) && value >= 0) {
       o.untilMinutes = value;
       ++i;
+    } else if (a == "--schedule" && hasValue && o.schedule.empty()) {
+      o.schedule = args[++i];
     } else if (a.rfind("--", 0) != 0 && o.profile.empty()) {
       o.profile = a;
     } else {
       std::fprintf(stderr, "kelvora-cli run: bad argument '%s'\n", a.c_str());
       return std::nullopt;
     }
+  }
+  if (!o.schedule.empty() && !o.profile.empty()) {
+    std::fprintf(stderr, "kelvora-cli run: a profile or --schedule, not both\n");
+    return std::nullopt;
   }
   return o;   // no profile: the last chamber test, as the desktop program opens it
 }
@@ -120,6 +128,14 @@ int StopExitCode(const chamber::CChamberDoc& doc) {
 }
 
 bool OpenTheTest(station::ChamberStation& station, const RunOptions& options, platform::Prompt& prompt) {
+  if (!options.schedule.empty()) {
+    // The cycle runs with a test open; the schedule's first step opens its own.
+    if (!station.OpenChamberTest({})) return false;
+    if (station.testSchedule().LoadScheduleFile(options.schedule)) return true;
+    prompt.Show("Unable to open the specified file.\nPlease try another file name.", "File Message",
+                platform::Buttons::Ok, platform::Icon::Error, true);
+    return false;
+  }
   if (options.profile.empty()) return station.OpenChamberTest({});
   // Quiet: a headless run asks no question about the data folder.
   if (!station.OpenTestFile(options.profile, true)) {
@@ -172,8 +188,6 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   std::printf("controller: %s\n", station.controllerDescription().c_str());
 
   if (!OpenTheTest(station, *options, *context.prompt)) return kExitUsage;
-  chamber::CChamberDoc& doc = *station.document();
-  const chamber::RunEngine& engine = *station.engine();
 
   struct sigaction action{};
   action.sa_handler = OnInterrupt;
@@ -182,7 +196,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   sigaction(SIGINT, &action, &oldInt);
   sigaction(SIGTERM, &action, &oldTerm);
 
-  station.StartFromBeginning();
+  if (options->schedule.empty()) station.StartFromBeginning();
 
   int exitCode = kExitStopped;
   long printedMinute = -1;
@@ -193,14 +207,19 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
     station.Tick();
     queue.Drain();   // a real controller's poll-done notifications
 
+    // A schedule step or a remote "load" replaces the open test.
+    const chamber::CChamberDoc& doc = *station.document();
+    const chamber::RunEngine& engine = *station.engine();
     const bool running = engine.runState() == chamber::RunState::Running;
     const long minute = static_cast<long>(doc.elapsedMinutes);
     if (minute != printedMinute && (running || printedMinute < 0)) {
       printedMinute = minute;
       PrintProgress(engine, doc);
     }
-    if (!running) {
-      exitCode = StopExitCode(doc);
+    // A schedule goes on while its next step is pending.
+    if (!running && !station.scheduleFlags().stepDone) {
+      // A schedule still at a row was held up: its row's test did not open.
+      exitCode = station.scheduleFlags().currentRow != 0 ? kExitStopped : StopExitCode(doc);
       break;
     }
     if (interrupted) {
@@ -218,7 +237,8 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
     const auto due = realStart + std::chrono::nanoseconds(static_cast<long long>(realPerTickNs * tick));
     if (due - std::chrono::steady_clock::now() >= 1ms) std::this_thread::sleep_until(due);
   }
-  PrintProgress(engine, doc);
+  const chamber::CChamberDoc& doc = *station.document();
+  PrintProgress(*station.engine(), doc);
   if (exitCode != kExitEndOfTest) std::fprintf(stderr, "%s\n", FromCp1252(doc.stopText).c_str());
 
   sigaction(SIGINT, &oldInt, nullptr);
@@ -239,7 +259,8 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
 }  // namespace
 
 KELVORA_CLI_COMMAND(run, "run",
-                    "run [PROFILE] [--speed N] [--seed S] [--until-minutes M]   run a chamber test headless",
+                    "run [PROFILE | --schedule FILE.qtl] [--speed N] [--seed S] [--until-minutes M]   run a chamber test "
+                    "or a test schedule headless",
                     RunCommand);
 
 }  // namespace kelvora::cli

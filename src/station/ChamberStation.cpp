@@ -8,6 +8,7 @@
 #include "app/StatusSender.h"
 #include "automation/DigitalInputs.h"
 #include "automation/RemoteControl.h"
+#include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/DewPoint.h"
 #include "chamber/Limits.h"
@@ -44,12 +45,14 @@ ChamberStation::ChamberStation(StationContext context) : ctx_(std::move(context)
   StartStatusOutput();
   app::MainCycleHooks hooks;
   hooks.chamberReady = [this] { return doc_ && engine_; };
+  hooks.scheduleStep = [this] { testSchedule_->ScheduleStep(); };
   hooks.remoteControl = [this] { remote_->ProcessRemoteControl(); };
   hooks.bars.assign(seats_.bars.begin(), seats_.bars.end());
   hooks.sendStatus = [this] { SendStatus(); };
   cycle_ = std::make_unique<app::MainCycle>(*ctx_.clock, schedule_, std::move(hooks));
   cycle_->SetStatusOutput(statusSender_ != nullptr);
   remote_ = std::make_unique<automation::RemoteControl>(*this);
+  testSchedule_ = std::make_unique<automation::TestSchedule>(*this);
 }
 
 ChamberStation::~ChamberStation() {

@@ -20,7 +20,7 @@
 #include "station/StationObserver.h"
 
 namespace kelvora::app { class StatusSender; }
-namespace kelvora::automation { class DigitalInputSource; class RemoteControl; }
+namespace kelvora::automation { class DigitalInputSource; class RemoteControl; class TestSchedule; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 namespace kelvora::controllers { class CSerialController; class DriverHost; }
 namespace kelvora::platform { class Clock; class Dispatcher; class Prompt; }
@@ -124,6 +124,7 @@ class ChamberStation : private chamber::RunDisplay {
   std::string controllerDescription() const;
   app::ScheduleFlags& scheduleFlags() { return schedule_; }
   automation::RemoteControl& remoteControl() { return *remote_; }
+  automation::TestSchedule& testSchedule() { return *testSchedule_; }
   // The open test's demand curve was rewritten outside the run engine: views redraw.
   void DemandChanged();
   bool statusOutputRunning() const { return statusSender_ != nullptr; }
@@ -158,6 +159,7 @@ class ChamberStation : private chamber::RunDisplay {
   app::ScheduleFlags schedule_;
   std::unique_ptr<app::MainCycle> cycle_;
   std::unique_ptr<automation::RemoteControl> remote_;
+  std::unique_ptr<automation::TestSchedule> testSchedule_;
   std::unique_ptr<app::StatusSender> statusSender_;
   std::string statusBuffer_;
 };

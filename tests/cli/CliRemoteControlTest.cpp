@@ -69,5 +69,25 @@ TEST_F(CliRemoteControl, StopInTheFileStopsTheRunWithRemoteFileStop) {
   EXPECT_EQ(reply.substr(21), "\tTest stopped\r\n");
 }
 
+TEST_F(CliRemoteControl, AScheduleRunsToItsEnd) {
+  const std::string profile = Profile();
+  const std::string file = (root.path() / "s.qtl").string();
+  test::WriteBytes(file, "1) " + profile + "\r\n2) " + profile + "\r\n* LOOP 3 times from test 1\r\n");
+  const test::CliOutcome outcome =
+      test::RunCli(test::BuiltCli(), data(), root.path(), {"run", "--schedule", file, "--speed", "1000000"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  // Each run of the 20-minute profile passes its last minute once.
+  std::size_t runs = 0;
+  for (auto at = outcome.out.find("0:19:00"); at != std::string::npos; at = outcome.out.find("0:19:00", at + 1)) {
+    ++runs;
+  }
+  EXPECT_EQ(runs, 6u) << outcome.out;
+  EXPECT_NE(outcome.out.find("End of Timed Test"), std::string::npos);
+
+  const test::CliOutcome missing =
+      test::RunCli(test::BuiltCli(), data(), root.path(), {"run", "--schedule", file + ".gone"});
+  EXPECT_EQ(missing.status, 2);
+}
+
 }  // namespace
 }  // namespace kelvora::cli
