@@ -1,5 +1,7 @@
 #include "automation/TestSchedule.h"
 
+#include <vector>
+
 #include "app/MainCycle.h"
 #include "automation/ScheduleFile.h"
 #include "chamber/RunEngine.h"
@@ -33,26 +35,36 @@ int LoopTarget(const std::string& row) {
 
 TestSchedule::TestSchedule(station::ChamberStation& station) : station_(station) {}
 
-void TestSchedule::ScheduleStep() {
-  app::ScheduleFlags& s = station_.scheduleFlags();
-  const platform::IniFile ini = app::ChamberIni(station_.context().folders);
-  std::string row = ReadScheduleRow(ini, s.currentRow);
+std::string FollowLoopRows(const std::function<std::string(int)>& readRow, int& currentRow, int& passCount) {
+  std::string row = readRow(currentRow);
   for (int jumps = 0; IsLoopRow(row) && row.size() >= kLoopRowMinLength; ++jumps) {
     if (jumps == kMostLoopJumpsPerStep) {
       platform::LogWarning("the test schedule's loop rows jump among themselves without end; the schedule ends");
-      row.clear();
-      break;
+      return {};
     }
-    ++s.passCount;
+    ++passCount;
     const int repeat = platform::ParseIntLikeAtoi(std::string_view(row).substr(kRepeatCountAt));
-    if (s.passCount >= repeat) {
-      s.passCount = 0;
-      s.SetRow(s.currentRow + 1);
+    if (passCount >= repeat) {
+      passCount = 0;
+      ++currentRow;
     } else {
-      s.SetRow(LoopTarget(row));
+      currentRow = LoopTarget(row);
     }
-    row = ReadScheduleRow(ini, s.currentRow);
+    row = readRow(currentRow);
   }
+  return row;
+}
+
+void TestSchedule::ScheduleStep() {
+  app::ScheduleFlags& s = station_.scheduleFlags();
+  const platform::IniFile ini = app::ChamberIni(station_.context().folders);
+  // Read once: loop rows may be followed many times on one step.
+  std::vector<std::string> rows(kScheduleRows + 1);
+  for (int r = 1; r <= kScheduleRows; ++r) rows[r] = ReadScheduleRow(ini, r);
+  int rowNumber = s.currentRow;
+  const std::string row = FollowLoopRows(
+      [&rows](int r) { return r >= 1 && r <= kScheduleRows ? rows[r] : std::string(); }, rowNumber, s.passCount);
+  s.SetRow(rowNumber);
   if (row.empty()) {
     s.SetRow(0);
     s.passCount = 0;

@@ -3,11 +3,17 @@
 // row's test started when the test before it ended at the end of its time, loop rows
 // jumping back a given number of times. Its state is the station's ScheduleFlags; the
 // main cycle calls ScheduleStep once a pending step has waited its delay.
+#include <functional>
 #include <string>
 
 namespace kelvora::station { class ChamberStation; }
 
 namespace kelvora::automation {
+
+// Steps over the loop rows from `currentRow` on (`readRow` gives a row, empty past the
+// end) and returns the row to run then, empty when the schedule is finished. Loop rows
+// that only jump among each other end it after a bounded number of jumps.
+std::string FollowLoopRows(const std::function<std::string(int)>& readRow, int& currentRow, int& passCount);
 
 class TestSchedule {
  public:
