@@ -61,7 +61,7 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData, NewTest, EditTest,
+  ImportProfiles, ImportData, NewTest, EditTest, TestSchedule,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -212,6 +212,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void OnDataFile();
   void OnExplorer();
   void OnDiagnosticCounters();
+  void OnTestSchedule();
   void OnParameters();
   void OnNewGraph();
   void OnNewGraphOfKind(int kind);

@@ -24,6 +24,7 @@
 #include "ui/ChamberControlBar.h"
 #include "ui/MainFrame.h"
 #include "ui/dialogs/CControllerPid.h"
+#include "ui/dialogs/CShakerTestSchedule.h"
 #include "ui/graphs/GraphLayout.h"
 
 namespace kelvora::ui {
@@ -85,6 +86,11 @@ void CMainFrame::OnExplorer() {
 void CMainFrame::OnDiagnosticCounters() {
   const controllers::CSerialController* drv = driver();
   ctx_.prompt->Show(platform::FormatC("Controller Errors: %d", drv ? drv->errorCount.load() : 0), "Diagnostic Counters");
+}
+
+void CMainFrame::OnTestSchedule() {
+  CShakerTestSchedule window(*station_, *ctx_.prompt, ctx_.security, this);
+  window.exec();
 }
 
 void CMainFrame::OnParameters() {
