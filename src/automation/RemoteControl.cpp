@@ -37,8 +37,13 @@ int SelectedTestNumber(int word, int activeLevel) {
 
 }  // namespace
 
-RemoteControl::RemoteControl(station::ChamberStation& station) : station_(station) {
+RemoteControl::RemoteControl(station::ChamberStation& station) : station_(station) { ReloadSettings(); }
+
+void RemoteControl::ReloadSettings() {
+  const std::string oldFile = settings_.controlFile;
   settings_ = ReadRemoteSettings(app::ChamberIni(station_.context().folders));
+  if (settings_.controlFile == oldFile) return;
+  lastModified_ = 0;
   if (!settings_.controlFile.empty()) {
     const RemoteFileStatus status = StatRemoteFile(settings_.controlFile);
     if (status.kind != RemoteFileKind::Missing) lastModified_ = status.modified;

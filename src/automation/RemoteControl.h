@@ -35,7 +35,9 @@ class RemoteControl {
 
   void SetInputSource(DigitalInputSource* inputs) { inputs_ = inputs; }
   const RemoteSettings& settings() const { return settings_; }
-  void SetSettings(RemoteSettings settings) { settings_ = std::move(settings); }
+  // The configuration page changed the settings: they take effect at once. A file
+  // named anew is taken as it stands, as at start-up.
+  void ReloadSettings();
 
   void ProcessRemoteControl();
 

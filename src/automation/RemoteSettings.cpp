@@ -23,17 +23,17 @@ RemoteSettings ReadRemoteSettings(const platform::IniFile& ini) {
   return s;
 }
 
-void WriteRemoteSwitches(const platform::IniFile& ini, const RemoteSettings& settings) {
-  ini.WriteInt(kSection, "Remote Input", settings.remoteInput ? 1 : 0);
-  ini.WriteInt(kSection, "Remote Test Selection", settings.remoteTestSelection ? 1 : 0);
+bool WriteRemoteSwitches(const platform::IniFile& ini, const RemoteSettings& settings) {
+  const bool input = ini.WriteInt(kSection, "Remote Input", settings.remoteInput ? 1 : 0);
+  return ini.WriteInt(kSection, "Remote Test Selection", settings.remoteTestSelection ? 1 : 0) && input;
 }
 
 std::string RemoteTestPath(const platform::IniFile& ini, int number) {
   return ini.GetString(kRemoteTestsSection, std::to_string(number), "", 256);
 }
 
-void WriteRemoteTestPath(const platform::IniFile& ini, int number, const std::string& path) {
-  ini.WriteString(kRemoteTestsSection, std::to_string(number), path);
+bool WriteRemoteTestPath(const platform::IniFile& ini, int number, const std::string& path) {
+  return ini.WriteString(kRemoteTestsSection, std::to_string(number), path);
 }
 
 }  // namespace kelvora::automation

@@ -20,10 +20,11 @@ struct RemoteSettings {
 };
 
 RemoteSettings ReadRemoteSettings(const platform::IniFile& ini);
-// The two switches the configuration page changes, written as "%i".
-void WriteRemoteSwitches(const platform::IniFile& ini, const RemoteSettings& settings);
+// The two switches the configuration page changes, written as "%i". The writes return
+// false when chamber.ini could not be written.
+bool WriteRemoteSwitches(const platform::IniFile& ini, const RemoteSettings& settings);
 
 std::string RemoteTestPath(const platform::IniFile& ini, int number);
-void WriteRemoteTestPath(const platform::IniFile& ini, int number, const std::string& path);
+bool WriteRemoteTestPath(const platform::IniFile& ini, int number, const std::string& path);
 
 }  // namespace kelvora::automation

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 
 #include "app/Security.h"
+#include "automation/RemoteControl.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/LiveTest.h"
 #include "chamber/OpenAnyChamberFile.h"
@@ -94,9 +95,11 @@ void CMainFrame::OnTestSchedule() {
 }
 
 void CMainFrame::OnParameters() {
-  if (!windows_.parameters || !windows_.parameters(this)) return;
+  if (!windows_.parameters) return;
+  const bool recreateDriver = windows_.parameters(this);
+  station_->remoteControl().ReloadSettings();   // the Remote page takes effect at once
   // The controller selection changed: the new driver replaces the old one now.
-  station_->ControllerSelectionChanged();
+  if (recreateDriver) station_->ControllerSelectionChanged();
 }
 
 void CMainFrame::DriverReplacing() {
