@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "automation/DigitalInputFile.h"
 #include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/Limits.h"
@@ -51,6 +52,7 @@ struct RunOptions {
   unsigned seed = 1;
   std::optional<double> untilMinutes;
   std::string schedule;   // a ".qtl" file run to its end instead of one profile
+  std::string inputs;     // a file holding the remote digital-input word
 };
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -77,6 +79,8 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args) {
       ++i;
     } else if (a == "--schedule" && hasValue && o.schedule.empty()) {
       o.schedule = args[++i];
+    } else if (a == "--inputs" && hasValue && o.inputs.empty()) {
+      o.inputs = args[++i];
     } else if (a.rfind("--", 0) != 0 && o.profile.empty()) {
       o.profile = a;
     } else {
@@ -186,6 +190,13 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   stationContext.inlineSimulatedPolls = simulated;
   station::ChamberStation station(std::move(stationContext));
   std::printf("controller: %s\n", station.controllerDescription().c_str());
+  std::optional<automation::DigitalInputFile> inputs;
+  if (!options->inputs.empty()) {
+    inputs.emplace(options->inputs);
+    station::StationSeats seats;
+    seats.digitalInputs = &*inputs;
+    station.SetSeats(seats);
+  }
 
   if (!OpenTheTest(station, *options, *context.prompt)) return kExitUsage;
 
@@ -259,8 +270,8 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
 }  // namespace
 
 KELVORA_CLI_COMMAND(run, "run",
-                    "run [PROFILE | --schedule FILE.qtl] [--speed N] [--seed S] [--until-minutes M]   run a chamber test "
-                    "or a test schedule headless",
+                    "run [PROFILE | --schedule FILE.qtl] [--inputs FILE] [--speed N] [--seed S] [--until-minutes M]   "
+                    "run a chamber test or a test schedule headless",
                     RunCommand);
 
 }  // namespace kelvora::cli

@@ -69,6 +69,23 @@ TEST_F(CliRemoteControl, StopInTheFileStopsTheRunWithRemoteFileStop) {
   EXPECT_EQ(reply.substr(21), "\tTest stopped\r\n");
 }
 
+TEST_F(CliRemoteControl, TheEmergencyInputOfTheInputFileStopsTheRun) {
+  platform::IniFile ini(data() / "chamber.ini");
+  ini.WriteInt("System Parameters", "Remote Input", 1);
+  ini.WriteInt("System Parameters", "EStop Active", 1);
+  const std::filesystem::path inputs = root.path() / "inputs";
+  test::WriteBytes(inputs, "1\n");   // no emergency
+  const test::CliChild child =
+      test::StartCli(test::BuiltCli(), data(), root.path(), {"run", Profile(), "--inputs", inputs.string()});
+  ASSERT_TRUE(WaitFor([&] { return test::ReadBytes(child.outFile).find("SP T") != std::string::npos; }));
+  test::WriteBytes(inputs, "0x0\n");
+  const bool stopped = WaitFor([&] { return ::kill(child.pid, 0) != 0 || test::ReadBytes(child.errFile).find("Emergency") != std::string::npos; });
+  if (!stopped) ::kill(child.pid, SIGKILL);
+  const test::CliOutcome outcome = test::FinishCli(child);
+  EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+  EXPECT_NE(outcome.err.find("Emergency Stop"), std::string::npos) << outcome.err;
+}
+
 TEST_F(CliRemoteControl, AScheduleRunsToItsEnd) {
   const std::string profile = Profile();
   const std::string file = (root.path() / "s.qtl").string();
