@@ -174,15 +174,19 @@ void CShakerTestSchedule::RunSchedule() {
   RefreshStatus();
 }
 
-void CShakerTestSchedule::SaveAs() {
-  if (!Allowed() || rows_.empty()) return;
+platform::FileChoice CShakerTestSchedule::ScheduleFileChoice(bool save, const char* title) const {
   platform::FileChoice choice;
-  choice.save = true;
-  choice.title = "Save As";
+  choice.save = save;
+  choice.title = title;
   choice.filter = kScheduleFilter;
   choice.defaultExtension = "qtl";
   choice.initialPath = station_.context().folders.data + "Profiles/";
-  const auto file = prompt_.ChooseFile(choice);
+  return choice;
+}
+
+void CShakerTestSchedule::SaveAs() {
+  if (!Allowed() || rows_.empty()) return;
+  const auto file = prompt_.ChooseFile(ScheduleFileChoice(true, "Save As"));
   if (!file) return;
   std::string error;
   if (!platform::WriteFileAtomically(*file, automation::ScheduleFileText(rows_.rows()), &error)) {
@@ -193,12 +197,7 @@ void CShakerTestSchedule::SaveAs() {
 }
 
 void CShakerTestSchedule::Load() {
-  platform::FileChoice choice;
-  choice.title = "Load";
-  choice.filter = kScheduleFilter;
-  choice.defaultExtension = "qtl";
-  choice.initialPath = station_.context().folders.data + "Profiles/";
-  const auto file = prompt_.ChooseFile(choice);
+  const auto file = prompt_.ChooseFile(ScheduleFileChoice(false, "Load"));
   if (!file) return;
   const auto bytes = automation::ReadScheduleFile(*file);
   if (!bytes) {

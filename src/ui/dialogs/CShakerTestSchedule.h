@@ -12,7 +12,7 @@ class QListWidget;
 class QSpinBox;
 
 namespace kelvora::app { class Security; }
-namespace kelvora::platform { class Prompt; }
+namespace kelvora::platform { class Prompt; struct FileChoice; }
 namespace kelvora::station { class ChamberStation; }
 
 namespace kelvora::ui {
@@ -58,6 +58,7 @@ class CShakerTestSchedule : public QDialog {
   void Show(int select);
   void RefreshStatus();
   bool Store();
+  platform::FileChoice ScheduleFileChoice(bool save, const char* title) const;
 
   station::ChamberStation& station_;
   platform::Prompt& prompt_;
