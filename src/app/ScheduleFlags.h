@@ -1,15 +1,23 @@
 #pragma once
-// The flags the test schedule shares with the main cycle and the run engine: whether a
-// schedule runs, whether its current step is done, and the delay before its next step.
+// The state the test schedule shares with the main cycle, the run engine and remote
+// control: the next row to run (0: no schedule), the passes through the loop row last
+// met, whether a step is due and the delay before it runs.
 namespace kelvora::app {
 
 struct ScheduleFlags {
-  bool active = false;
+  bool active = false;    // a schedule runs; kept equal to currentRow != 0 by SetRow
   bool stepDone = false;
   int delayCounter = 0;   // ticks the pending advance has waited
+  int currentRow = 0;     // 1-based row of [Test Schedule] to run next
+  int passCount = 0;
 
+  void SetRow(int row) {
+    currentRow = row;
+    active = row != 0;
+  }
+  // The schedule ends: an operator's start or stop, a limit, a remote file start.
   void Clear() {
-    active = false;
+    SetRow(0);
     stepDone = false;
   }
 };

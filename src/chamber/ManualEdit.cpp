@@ -16,7 +16,6 @@ namespace {
 
 constexpr float kTextRange = 9999.9f;
 constexpr double kAtOnceRate = 9999999.0;   // a rate of 0: the target from the next sample on
-constexpr double kSlowestRate = 1.0;        // units per minute
 constexpr int kGrowthSamples = 600;
 // Each growth adds an hour at no less than a unit a minute, so a few hundred reach any
 // target in range; the bound only guards against a curve that cannot move.
@@ -80,10 +79,10 @@ std::string TakeRate(const std::string& typed, double& inUse, double limit, cons
   return shown;
 }
 
-// Rewrites one demand array from the current sample on: a ramp from `start` at `rate`
-// units per minute that holds at `target` once it gets there. While stopped the curve
-// grows until the ramp has arrived, since nothing else will extend it toward the target.
-void RampDemand(CChamberDoc& doc, SampleArray& values, float start, float target, double rate, bool stopped) {
+}  // namespace
+
+void RampDemand(CChamberDoc& doc, SampleArray& values, float start, float target, double rate, bool stopped,
+                double slowestRate) {
   DemandCurve& d = doc.demand;
   if (doc.currentSample < 0 || doc.currentSample >= d.count) return;
 
@@ -96,7 +95,7 @@ void RampDemand(CChamberDoc& doc, SampleArray& values, float start, float target
 
   double f = rate;
   if (f == 0.0) f = kAtOnceRate;
-  if (std::fabs(f) < kSlowestRate) f = kSlowestRate;
+  if (std::fabs(f) < slowestRate) f = slowestRate;
   if (target < start) f = -std::fabs(f);
   if (target > start) f = std::fabs(f);
 
@@ -117,8 +116,6 @@ void RampDemand(CChamberDoc& doc, SampleArray& values, float start, float target
     fill();
   }
 }
-
-}  // namespace
 
 ManualEditSettings ManualEditSettingsFrom(const app::GlobalSettings& settings) {
   ManualEditSettings s;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "chamber/ChamberDoc.h"
 #include "chamber/DewPoint.h"
 
 namespace kelvora::app { struct GlobalSettings; }
@@ -77,6 +78,13 @@ struct ManualEditResult {
 ManualEditResult ApplyManualEdit(RunEngine& engine, const ManualEditRequest& request,
                                  ManualEditSettings& settings, platform::Prompt& prompt,
                                  const platform::IniFile& ini);
+
+// Rewrites one demand array from the current sample on: a ramp from `start` at `rate`
+// units per minute (0: at once; a size below `slowestRate` is raised to it) that holds
+// at `target` once it gets there. While stopped the curve grows until the ramp has
+// arrived, since nothing else will extend it toward the target.
+void RampDemand(CChamberDoc& doc, SampleArray& values, float start, float target, double rate, bool stopped,
+                double slowestRate = 1.0);
 
 // A target as the rewrite reads it: upper-cased, the off marker when it begins with
 // "OFF", otherwise its number clamped to -9999.9..9999.9 (unreadable text is 0).

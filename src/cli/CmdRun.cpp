@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "automation/DigitalInputFile.h"
+#include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/Limits.h"
 #include "chamber/RunEngine.h"
@@ -87,6 +89,8 @@ struct RunOptions {
   double speed = 1.0;
   unsigned seed = 1;
   std::optional<double> untilMinutes;
+  std::string schedule;   // a ".qtl" file run to its end instead of one profile
+  std::string inputs;     // a file holding the remote digital-input word
 };
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -115,12 +119,20 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--until-minutes" && hasValue && ParseNumber(args[i + 1], value) && value >= 0) {
       o.untilMinutes = value;
       ++i;
+    } else if (a == "--schedule" && hasValue && o.schedule.empty()) {
+      o.schedule = args[++i];
+    } else if (a == "--inputs" && hasValue && o.inputs.empty()) {
+      o.inputs = args[++i];
     } else if (a.rfind("--", 0) != 0 && o.profile.empty()) {
       o.profile = a;
     } else {
       std::fprintf(stderr, "kelvora-cli run: bad argument '%s'\n", a.c_str());
       return std::nullopt;
     }
+  }
+  if (!o.schedule.empty() && !o.profile.empty()) {
+    std::fprintf(stderr, "kelvora-cli run: a profile or --schedule, not both\n");
+    return std::nullopt;
   }
   return o;   // no profile: the last chamber test, as the desktop program opens it
 }
@@ -163,6 +175,14 @@ int StopExitCode(const chamber::CChamberDoc& doc) {
 }
 
 bool OpenTheTest(station::ChamberStation& station, const RunOptions& options, platform::Prompt& prompt) {
+  if (!options.schedule.empty()) {
+    // The cycle runs with a test open; the schedule's first step opens its own.
+    if (!station.OpenChamberTest({})) return false;
+    if (station.testSchedule().LoadScheduleFile(options.schedule)) return true;
+    prompt.Show("Unable to open the specified file.\nPlease try another file name.", "File Message",
+                platform::Buttons::Ok, platform::Icon::Error, true);
+    return false;
+  }
   if (options.profile.empty()) return station.OpenChamberTest({});
   // Quiet: a headless run asks no question about the data folder.
   if (!station.OpenTestFile(options.profile, true)) {
@@ -214,15 +234,20 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   stationContext.inlineSimulatedPolls = simulated;
   station::ChamberStation station(std::move(stationContext));
   std::printf("controller: %s\n", station.controllerDescription().c_str());
+  std::optional<automation::DigitalInputFile> inputs;
+  if (!options->inputs.empty()) {
+    inputs.emplace(options->inputs);
+    station::StationSeats seats = station.seats();
+    seats.digitalInputs = &*inputs;
+    station.SetSeats(seats);
+  }
 
   if (!OpenTheTest(station, *options, *context.prompt)) return kExitUsage;
-  chamber::CChamberDoc& doc = *station.document();
-  const chamber::RunEngine& engine = *station.engine();
 
   interrupted = 0;
   StopSignals signals;
 
-  station.StartFromBeginning();
+  if (options->schedule.empty()) station.StartFromBeginning();
 
   int exitCode = kExitStopped;
   bool outputFailed = false;
@@ -234,14 +259,19 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
     station.Tick();
     queue.Drain();   // a real controller's poll-done notifications
 
+    // A schedule step or a remote "load" replaces the open test.
+    const chamber::CChamberDoc& doc = *station.document();
+    const chamber::RunEngine& engine = *station.engine();
     const bool running = engine.runState() == chamber::RunState::Running;
     const long minute = static_cast<long>(doc.elapsedMinutes);
     if (minute != printedMinute && (running || printedMinute < 0)) {
       printedMinute = minute;
       outputFailed = !PrintProgress(engine, doc);
     }
-    if (!running) {
-      exitCode = StopExitCode(doc);
+    // A schedule goes on while its next step is pending.
+    if (!running && !station.scheduleFlags().stepDone) {
+      // A schedule still at a row was held up: its row's test did not open.
+      exitCode = station.scheduleFlags().currentRow != 0 ? kExitStopped : StopExitCode(doc);
       break;
     }
     if (interrupted) {
@@ -268,7 +298,8 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
       std::this_thread::sleep_until(std::min<std::chrono::steady_clock::time_point>(due, now + kLongestSleep));
     }
   }
-  if (!outputFailed && !PrintProgress(engine, doc)) outputFailed = true;
+  const chamber::CChamberDoc& doc = *station.document();
+  if (!outputFailed && !PrintProgress(*station.engine(), doc)) outputFailed = true;
   if (exitCode != kExitEndOfTest) std::fprintf(stderr, "%s\n", FromCp1252(doc.stopText).c_str());
   const controllers::CSerialController* driver = station.driver();
   std::printf("controller communication errors: %d\n", driver ? driver->errorCount.load() : 0);
@@ -296,7 +327,8 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
 }  // namespace
 
 KELVORA_CLI_COMMAND(run, "run",
-                    "run [PROFILE] [--speed N] [--seed S] [--until-minutes M]   run a chamber test headless",
+                    "run [PROFILE | --schedule FILE.qtl] [--inputs FILE] [--speed N] [--seed S] [--until-minutes M]   "
+                    "run a chamber test or a test schedule headless",
                     RunCommand);
 
 }  // namespace kelvora::cli

@@ -6,6 +6,9 @@
 
 #include "app/StatusMessage.h"
 #include "app/StatusSender.h"
+#include "automation/DigitalInputs.h"
+#include "automation/RemoteControl.h"
+#include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/DewPoint.h"
 #include "chamber/Limits.h"
@@ -42,16 +45,14 @@ ChamberStation::ChamberStation(StationContext context) : ctx_(std::move(context)
   StartStatusOutput();
   app::MainCycleHooks hooks;
   hooks.chamberReady = [this] { return doc_ && engine_; };
-  hooks.scheduleStep = [this] {
-    if (seats_.scheduleStep) seats_.scheduleStep();
-  };
-  hooks.remoteControl = [this] {
-    if (seats_.remoteControl) seats_.remoteControl();
-  };
+  hooks.scheduleStep = [this] { testSchedule_->ScheduleStep(); };
+  hooks.remoteControl = [this] { remote_->ProcessRemoteControl(); };
   hooks.bars.assign(seats_.bars.begin(), seats_.bars.end());
   hooks.sendStatus = [this] { SendStatus(); };
   cycle_ = std::make_unique<app::MainCycle>(*ctx_.clock, schedule_, std::move(hooks));
   cycle_->SetStatusOutput(statusSender_ != nullptr);
+  remote_ = std::make_unique<automation::RemoteControl>(*this);
+  testSchedule_ = std::make_unique<automation::TestSchedule>(*this);
 }
 
 ChamberStation::~ChamberStation() {
@@ -76,6 +77,7 @@ void ChamberStation::Notify(Call call) {
 
 void ChamberStation::SetSeats(StationSeats seats) {
   seats_ = std::move(seats);
+  remote_->SetInputSource(seats_.digitalInputs);
   cycle_->hooks().bars.assign(seats_.bars.begin(), seats_.bars.end());
   if (engine_) engine_->SetHooks(MakeRunHooks());
 }
@@ -204,7 +206,12 @@ chamber::RunHooks ChamberStation::MakeRunHooks() {
   hooks.vibrationLink = seats_.vibrationLink;
   hooks.measurement = seats_.measurement;
   hooks.display = this;
-  hooks.remoteInputs = seats_.remoteInputs;
+  if (automation::DigitalInputSource* inputs = seats_.digitalInputs) {
+    hooks.remoteInputs = [inputs] {
+      const int word = inputs->InputWord();
+      return word == automation::kNoInputReading ? 0 : word;
+    };
+  }
   hooks.askStartOffset = askStartOffset_;
   return hooks;
 }
@@ -360,6 +367,8 @@ void ChamberStation::ShowRunState(bool running) {
 void ChamberStation::RefreshGraphs() {
   Notify([](StationObserver& o) { o.GraphsDue(); });
 }
+
+void ChamberStation::DemandChanged() { RefreshGraphs(); }
 
 void ChamberStation::ShowDewWarning(bool on) {
   Notify([on](StationObserver& o) { o.DewWarningChanged(on); });

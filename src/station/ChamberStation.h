@@ -20,6 +20,7 @@
 #include "station/StationObserver.h"
 
 namespace kelvora::app { class StatusSender; }
+namespace kelvora::automation { class DigitalInputSource; class RemoteControl; class TestSchedule; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 namespace kelvora::controllers { class CSerialController; class DriverHost; }
 namespace kelvora::platform { class Clock; class Dispatcher; class Prompt; }
@@ -47,9 +48,9 @@ struct StationSeats {
   // The measurement bar, the extra-temperatures bar and the three extra-accelerometer
   // bars, ticked by the main cycle; null: the bar does not exist.
   std::array<app::TickHandler*, 5> bars{};
-  std::function<void()> scheduleStep;
-  std::function<void()> remoteControl;
-  std::function<int()> remoteInputs;   // the digital-input word; none: 0
+  // The measurement device's digital-input word, for remote control and the run
+  // engine's "WAIT A6" input; none: no reading.
+  automation::DigitalInputSource* digitalInputs = nullptr;
   chamber::VibrationLink* vibrationLink = nullptr;
 };
 
@@ -123,6 +124,10 @@ class ChamberStation : private chamber::RunDisplay {
   // "type N on PORT": what the station talks to.
   std::string controllerDescription() const;
   app::ScheduleFlags& scheduleFlags() { return schedule_; }
+  automation::RemoteControl& remoteControl() { return *remote_; }
+  automation::TestSchedule& testSchedule() { return *testSchedule_; }
+  // The open test's demand curve was rewritten outside the run engine: views redraw.
+  void DemandChanged();
   bool statusOutputRunning() const { return statusSender_ != nullptr; }
   const StationContext& context() const { return ctx_; }
 
@@ -154,6 +159,8 @@ class ChamberStation : private chamber::RunDisplay {
   std::unique_ptr<chamber::RunEngine> engine_;
   app::ScheduleFlags schedule_;
   std::unique_ptr<app::MainCycle> cycle_;
+  std::unique_ptr<automation::RemoteControl> remote_;
+  std::unique_ptr<automation::TestSchedule> testSchedule_;
   std::unique_ptr<app::StatusSender> statusSender_;
   std::string statusBuffer_;
 };

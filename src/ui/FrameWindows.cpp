@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CGraphColors.h"
 #include "ui/dialogs/CParameters.h"
+#include "ui/dialogs/CRemoteInput.h"
 #include "ui/graphs/ChamberGraph.h"
 #include "ui/graphs/GraphPictures.h"
 
@@ -33,14 +35,22 @@ bool ShowParameters(const FrameContext& context, QWidget* parent) {
   ParametersHooks hooks;
   hooks.serialDevices = [] { return platform::ListSerialDevices(); };
   hooks.applied = [&recreate](bool driver) { recreate = recreate || driver; };
-  auto* page = new CParameters(context.folders.data + "chamber.ini", *context.prompt, hooks, &sheet);
+  const std::string iniPath = context.folders.data + "chamber.ini";
+  auto* tabs = new QTabWidget(&sheet);
+  auto* page = new CParameters(iniPath, *context.prompt, hooks, tabs);
+  auto* remote = new CRemoteInput(iniPath, *context.prompt, [iniPath, data = context.folders.data] {
+    return platform::IniFile(iniPath).GetString("System Startup", "Last Chamber Test", data + "Profiles/Default.qcp");
+  }, tabs);
+  tabs->addTab(page, "Configuration");
+  tabs->addTab(remote, "Remote");
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, [&] {
-    if (page->Apply()) sheet.accept();
+    const bool remoteWritten = remote->Apply();
+    if (page->Apply() || remoteWritten) sheet.accept();
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
   auto* layout = new QVBoxLayout(&sheet);
-  layout->addWidget(page);
+  layout->addWidget(tabs);
   layout->addWidget(buttons);
   return sheet.exec() == QDialog::Accepted && recreate;
 }

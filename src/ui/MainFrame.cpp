@@ -141,6 +141,7 @@ void CMainFrame::BuildActions() {
   add(Command::Advance, "&Advance to next segment", QKeySequence("F11"), &CMainFrame::OnAdvance,
       QStyle::SP_MediaSkipForward);
   add(Command::DiagnosticCounters, "Diagnostic Counters", {}, &CMainFrame::OnDiagnosticCounters);
+  add(Command::TestSchedule, "Test &Schedule...", {}, &CMainFrame::OnTestSchedule);
   add(Command::Parameters, "&Parameters", {}, &CMainFrame::OnParameters);
   add(Command::ControllerPid, "C&ontroller PID", {}, &CMainFrame::TogglePidWindow)->setCheckable(true);
   add(Command::NewGraph, "&New Graph", QKeySequence("Ctrl+N"), &CMainFrame::OnNewGraph, QStyle::SP_FileDialogDetailedView);
@@ -215,6 +216,7 @@ void CMainFrame::BuildMenus() {
   test->addAction(actions_[Command::ControllerPid]);
   test->addAction(actions_[Command::DiagnosticCounters]);
   test->addSeparator();
+  test->addAction(actions_[Command::TestSchedule]);
   if (ctx_.security) InsertSecurityMenu(menuBar(), *ctx_.security, this);
 
   QMenu* view = menuBar()->addMenu("&View");

@@ -68,7 +68,7 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData, NewTest, EditTest,
+  ImportProfiles, ImportData, NewTest, EditTest, TestSchedule,
   OpenData, PrintGraph, PrintOptions, CopyGraph, ScreenPrint,
   DuplicateGraph, RefreshGraph, AutoscaleY, AutoscaleFull,
   CursorWindow, BaseCursor, NextCursor, PreviousCursor,
@@ -259,6 +259,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void OnDataFile();
   void OnExplorer();
   void OnDiagnosticCounters();
+  void OnTestSchedule();
   void OnParameters();
   void OnNewGraph();
   void OnNewGraphOfKind(int kind);

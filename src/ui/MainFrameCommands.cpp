@@ -11,6 +11,7 @@
 #include <QStatusBar>
 
 #include "app/Security.h"
+#include "automation/RemoteControl.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/LiveTest.h"
 #include "chamber/OpenAnyChamberFile.h"
@@ -24,6 +25,7 @@
 #include "ui/ChamberControlBar.h"
 #include "ui/MainFrame.h"
 #include "ui/dialogs/CControllerPid.h"
+#include "ui/dialogs/CShakerTestSchedule.h"
 #include "ui/graphs/GraphLayout.h"
 
 namespace kelvora::ui {
@@ -99,10 +101,17 @@ void CMainFrame::OnDiagnosticCounters() {
   ctx_.prompt->Show(platform::FormatC("Controller Errors: %d", drv ? drv->errorCount.load() : 0), "Diagnostic Counters");
 }
 
+void CMainFrame::OnTestSchedule() {
+  CShakerTestSchedule window(*station_, *ctx_.prompt, ctx_.security, this);
+  window.exec();
+}
+
 void CMainFrame::OnParameters() {
-  if (!windows_.parameters || !windows_.parameters(this)) return;
+  if (!windows_.parameters) return;
+  const bool recreateDriver = windows_.parameters(this);
+  station_->remoteControl().ReloadSettings();   // the Remote page takes effect at once
   // The controller selection changed: the new driver replaces the old one now.
-  station_->ControllerSelectionChanged();
+  if (recreateDriver) station_->ControllerSelectionChanged();
 }
 
 void CMainFrame::DriverReplacing() {

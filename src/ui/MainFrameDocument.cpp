@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "app/CommandLine.h"
+#include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/LiveTest.h"
 #include "chamber/RunEngine.h"
@@ -109,7 +110,9 @@ void CMainFrame::OpenDocumentFile(const std::string& path) {
       }
       break;
     case app::FileRoute::Schedule:
-      ctx_.prompt->Notice(path + "\nTest schedules cannot be opened by this version.");
+      if (!station_->testSchedule().LoadScheduleFile(path)) {
+        platform::LogWarning("the test schedule " + path + " could not be read");
+      }
       break;
     case app::FileRoute::OldChamberData:
       ImportOldChamberData(path);
