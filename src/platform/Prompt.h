@@ -28,6 +28,7 @@ struct FileChoice {
   std::string filter;          // "Chamber Profiles (*.qcp)|*.qcp|All Files (*.*)|*.*"
   std::string defaultExtension;
   std::string initialPath;
+  int filterIndex = 1;         // the filter shown first, counted from 1
 };
 
 class Prompt {

@@ -26,6 +26,7 @@
 #include "chamber/RunEngine.h"
 #include "chamber/RunHooks.h"
 #include "controllers/DriverFactory.h"
+#include "output/ReportTags.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "ui/BigDisplay.h"
@@ -91,7 +92,8 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
   hooks.bars = {nullptr, nullptr, nullptr, nullptr, nullptr};
   hooks.sendStatus = [this] {
     if (!statusSender_ || !doc_) return;
-    app::BasicStatusTags tags(doc_->lastTickText, doc_->stopText);
+    const output::ReportSource source = reportSource();
+    output::DocumentStatusTags tags(source);
     app::SendStatusMessage(*statusSender_, app::ChamberIni(ctx_.folders), tags, statusBuffer_);
   };
   cycle_ = std::make_unique<app::MainCycle>(*ctx_.clock, schedule_, std::move(hooks));
@@ -123,6 +125,8 @@ void CMainFrame::BuildActions() {
   add(Command::SelectTestType, "Select &Test Type", {}, &CMainFrame::OnSelectTestType);
   add(Command::DataFile, "&Data File", QKeySequence("Ctrl+S"), &CMainFrame::OnDataFile, QStyle::SP_DialogSaveButton);
   add(Command::Explorer, "Explorer", {}, &CMainFrame::OnExplorer, QStyle::SP_DirOpenIcon);
+  add(Command::CreateReport, "Create &Report", QKeySequence("Ctrl+R"), &CMainFrame::OnCreateReport);
+  add(Command::PrintReport, "&Print Report", {}, &CMainFrame::OnPrintReport);
   add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
   add(Command::ImportProfiles, "&Test Profiles", {}, &CMainFrame::OnImportProfiles);
   add(Command::ImportData, "&Data", {}, &CMainFrame::OnImportData);
@@ -167,6 +171,8 @@ void CMainFrame::BuildMenus() {
   fileMenu_->addAction(actions_[Command::SelectTestType]);
   fileMenu_->addSeparator();
   fileMenu_->addAction(actions_[Command::DataFile]);
+  fileMenu_->addAction(actions_[Command::CreateReport]);
+  fileMenu_->addAction(actions_[Command::PrintReport]);
   fileMenu_->addAction(actions_[Command::Explorer]);
   QMenu* import = fileMenu_->addMenu("Import");
   import->addAction(actions_[Command::ImportProfiles]);

@@ -19,6 +19,7 @@
 #include "app/ScheduleFlags.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
+#include "output/CreateReport.h"
 #include "ui/graphs/GraphSettings.h"
 
 class QAction;
@@ -52,6 +53,7 @@ struct FrameContext {
   app::Security* security = nullptr;      // null: no "Security" menu
   QString userSettingsFile;                // recent files and bar layout
   unsigned randomSeed = 1;                 // the simulated chamber's random source
+  output::ReportLauncher* reportLauncher = nullptr;   // null: the desktop's (xdg-open, lp)
 };
 
 // Commands of the frame that have a menu entry or a key.
@@ -61,7 +63,7 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData,
+  ImportProfiles, ImportData, CreateReport, PrintReport,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -90,6 +92,8 @@ struct FrameWindows {
   std::function<void(chamber::RunEngine&, controllers::CSerialController*, QWidget* parent)> manualEdit;
   // The start-offset question: the offset in seconds, or nullopt for Cancel.
   std::function<std::optional<std::int64_t>(std::int64_t lastRunSeconds, QWidget* parent)> startOffset;
+  // The pictures of a report's graph tags, drawn from the document.
+  std::function<std::unique_ptr<output::ReportGraphPainter>(const chamber::CChamberDoc&)> reportGraphs;
 };
 
 class CMainFrame : public QMainWindow {
@@ -167,6 +171,13 @@ class CMainFrame : public QMainWindow {
   // The normal-position rectangle and state, written as "WindowPlacement" at exit.
   app::WindowRect NormalRect() const;
   void ApplyPlacement(const app::WindowPlacement& placement);
+
+  // A report of the open test from a template (empty names: asked for); without a test
+  // "Can't create report: Document not found." and nothing is written.
+  output::ReportOutcome MakeReport(output::ReportMode mode, const std::string& templateName = {},
+                                   const std::string& outputName = {});
+  // What the report tags and the status line read.
+  output::ReportSource reportSource() const;
   void SaveWindowPlacement() const;
 
  signals:
@@ -235,6 +246,8 @@ class CMainFrame : public QMainWindow {
   void OnResetControlButtons();
   void OnToolTips();
   void OnExtraBar(int index);
+  void OnCreateReport();
+  void OnPrintReport();
 
   FrameContext ctx_;
   FrameWindows windows_;
@@ -256,6 +269,8 @@ class CMainFrame : public QMainWindow {
   QLabel* testKindPane_ = nullptr;
   QLabel* filePane_ = nullptr;
   QStringList recent_;
+  std::string docFile_;   // the file the open test was read from
+  std::unique_ptr<output::ReportLauncher> ownLauncher_;
 
   std::unique_ptr<controllers::DriverHost> driverHost_;
   std::unique_ptr<chamber::CChamberDoc> doc_;

@@ -156,6 +156,7 @@ bool CMainFrame::OpenChamberTest(const std::string& path) {
     doc->ResetToDefaults();
   }
   InstallDocument(std::move(doc));
+  docFile_ = file;
   return true;
 }
 
@@ -204,6 +205,7 @@ bool CMainFrame::OpenTestFile(std::string path, bool quiet) {
   }
   CloseTestGraphWindows();
   InstallDocument(std::move(doc));
+  docFile_ = path;
   RestoreGraphLayout();
   if (ext != "qcd") AddRecentFile(path);
   if (!quiet) CheckDataFolder();

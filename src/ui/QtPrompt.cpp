@@ -92,6 +92,9 @@ std::optional<std::string> QtPrompt::ChooseFile(const platform::FileChoice& choi
   dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!choice.defaultExtension.empty()) dialog.setDefaultSuffix(FromCore(choice.defaultExtension));
+  if (const QStringList filters = dialog.nameFilters(); choice.filterIndex > 1 && choice.filterIndex <= filters.size()) {
+    dialog.selectNameFilter(filters[choice.filterIndex - 1]);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   // Paths go to the core as the file system's own bytes.
   return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
