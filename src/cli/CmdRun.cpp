@@ -13,6 +13,7 @@
 
 #include "app/MainCycle.h"
 #include "app/ScheduleFlags.h"
+#include "output/ReportTags.h"
 #include "app/StatusMessage.h"
 #include "app/StatusSender.h"
 #include "chamber/ChamberDoc.h"
@@ -206,7 +207,8 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
 
   // The status line, when [StatusCom] names a port.
   std::unique_ptr<app::StatusSender> sender;
-  app::BasicStatusTags tags(doc->lastTickText, doc->stopText);
+  const output::ReportSource statusSource = output::MakeReportSource(*doc, {}, context.settings.vendor);
+  output::DocumentStatusTags tags(statusSource);
   std::string statusBuffer;
   statusBuffer.reserve(app::kStatusBufferSize);
   app::MainCycleHooks hooks;

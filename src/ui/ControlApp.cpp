@@ -136,6 +136,7 @@ bool CControlApp::InitInstance() {
   context.userSettingsFile = QFile::decodeName(
       (machine_->file().parent_path() / "kelvora-ui.ini").string().c_str());
   context.randomSeed = services_.randomSeed;
+  context.reportLauncher = services_.reportLauncher;
   frame_ = std::make_unique<CMainFrame>(context, StandardFrameWindows(context));
   if (qtPrompt_) qtPrompt_->SetParent(frame_.get());
   security_->SetPasswordEntry(MakePasswordEntry(frame_.get()));
