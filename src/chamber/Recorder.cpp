@@ -22,7 +22,26 @@ void ForEachRecordArray(CChamberDoc& doc, Fn&& fn) {
   for (auto& a : doc.recordFatigueRate) fn(a);
 }
 
+// One term of the accumulated fatigue: record k's rate over the seconds since record k-1.
+float NextFatigueSum(const CChamberDoc& doc, int channel, int k, float sum) {
+  const float seconds = (doc.recordTime[k] - doc.recordTime[k - 1]) * 60.0f;
+  const float s = sum + seconds * doc.recordFatigueRate[channel][k];
+  return s > kFloor ? s : kFloor;
+}
+
 }  // namespace
+
+std::vector<float> AccumulatedFatigueHistory(const CChamberDoc& doc, int channel) {
+  const int n = std::clamp(doc.recordCount, 0, kMaxSamples);
+  std::vector<float> history(static_cast<std::size_t>(n), kFloor);
+  if (channel < 0 || channel >= kVibChannels) return history;
+  float sum = 0.0f;
+  for (int k = 1; k < n; ++k) {
+    sum = NextFatigueSum(doc, channel, k, sum);
+    history[static_cast<std::size_t>(k)] = sum;
+  }
+  return history;
+}
 
 Recorder::Recorder(CChamberDoc& doc, SaveBeforeCompression save) : doc_(doc), save_(std::move(save)) {}
 
@@ -65,11 +84,7 @@ void Recorder::AppendRecord() {
 }
 
 void Recorder::AddFatigueTerm(int k) {
-  const float seconds = (doc_.recordTime[k] - doc_.recordTime[k - 1]) * 60.0f;
-  for (int c = 0; c < kVibChannels; ++c) {
-    float s = sums_[c] + seconds * doc_.recordFatigueRate[c][k];
-    sums_[c] = s > kFloor ? s : kFloor;
-  }
+  for (int c = 0; c < kVibChannels; ++c) sums_[c] = NextFatigueSum(doc_, c, k, sums_[c]);
 }
 
 void Recorder::RecomputeFatigueSums(int throughRecord) {

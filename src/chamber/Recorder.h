@@ -11,6 +11,7 @@
 // positions calls first.
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "chamber/ChamberConstants.h"
 
@@ -21,6 +22,11 @@ class CChamberDoc;
 // Copies the last record (record 0 when there is none) into every later position up to
 // the record capacity: the time and vibration-controller columns and the channels in use.
 void FillRecordsForward(CChamberDoc& doc);
+
+// The accumulated fatigue of vibration channel `channel` at every record (0..recordCount-1):
+// at record k the sum of the seconds since the record before times record k's fatigue
+// rate, over records 1..k, never below a tiny floor. The recorder keeps the same sum.
+std::vector<float> AccumulatedFatigueHistory(const CChamberDoc& doc, int channel);
 
 class Recorder {
  public:

@@ -1,7 +1,8 @@
 #pragma once
-// The graphs of reports made without a display: drawn by the desktop program's chart
-// on an offscreen surface when the program is built with it; otherwise none, and graph
-// tags give "[GRAPH:ERROR]".
+// The graphs of reports made without a display. The desktop's chart draws them when the
+// program is built with it (cli/qt/ registers the maker); otherwise there is none and
+// graph tags give "[GRAPH:ERROR]".
+#include <functional>
 #include <memory>
 
 #include "app/Settings.h"
@@ -11,6 +12,12 @@ namespace kelvora::chamber { class CChamberDoc; }
 
 namespace kelvora::cli {
 
+using ReportGraphsMaker = std::function<std::unique_ptr<output::ReportGraphPainter>(
+    const chamber::CChamberDoc& doc, const app::GlobalSettings& settings)>;
+
+ReportGraphsMaker& ReportGraphsHook();
+
+// Null when this build draws no graphs.
 std::unique_ptr<output::ReportGraphPainter> MakeReportGraphs(const chamber::CChamberDoc& doc,
                                                             const app::GlobalSettings& settings);
 

@@ -1,92 +1,19 @@
 #include "output/ReportGraph.h"
 
-#include <cctype>
 #include <algorithm>
-#include <cmath>
 
 #include "platform/Text.h"
 
 namespace kelvora::output {
-namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-char At(std::string_view text, std::size_t pos) { return pos < text.size() ? Lower(text[pos]) : '\0'; }
-
-int KindOf(std::string_view text) {
-  struct Name {
-    const char* prefix;
-    int kind;
-  };
-  static constexpr Name kNames[] = {
-      {"psd", kGraphSpectrum}, {"sig", kGraphSigma},   {"tim", kGraphWaveform},
-      {"vel", kGraphVelocity}, {"dis", kGraphDisplacement}, {"fat", kGraphFatigue},
-      {"tem", kGraphTemperature}, {"hum", kGraphHumidity}, {"vib", kGraphVibration},
-  };
-  for (const Name& n : kNames) {
-    if (At(text, 0) == n.prefix[0] && At(text, 1) == n.prefix[1] && At(text, 2) == n.prefix[2]) return n.kind;
-  }
-  return kGraphTemperature;
-}
-
-// A channel number at `pos`: one digit, or "1" and a digit for 10..19.
-int ChannelAt(std::string_view text, std::size_t pos) {
-  const char first = At(text, pos);
-  if (first < '0' || first > '9') return 0;
-  const char second = At(text, pos + 1);
-  if (first == '1' && second >= '0' && second <= '9') return 10 + (second - '0');
-  return first - '0';
-}
-
-void ApplyOption(std::string_view option, ReportGraphRequest& r) {
-  const auto number = [&](std::size_t from) {
-    return from < option.size() ? platform::ParseDoubleLikeAtof(option.substr(from)) : 0.0;
-  };
-  switch (At(option, 0)) {
-    case 'a': r.abortLimits = true; break;
-    case 'b': r.blackAndWhite = true; break;
-    case 'c':
-      if (const int n = ChannelAt(option, 2); n >= 1 && n <= 16) {
-        r.channel = n;
-      } else {
-        r.processVariable = true;   // no channel to single out: the process variable then
-      }
-      break;
-    case 'd': r.setPoint = true; break;
-    case 'h': r.heightMm = number(1); break;
-    case 'l': (At(option, 3) == 'x' ? r.logX : r.logY) = true; break;
-    case 'p': r.processVariable = true; break;
-    case 't': r.tolerance = true; break;
-    case 'w': r.widthMm = number(1); break;
-    case 'x':
-    case 'y': {
-      const bool x = At(option, 0) == 'x';
-      if (At(option, 3) == 'n') (x ? r.xMinimum : r.yMinimum) = number(4);
-      if (At(option, 3) == 'x') (x ? r.xMaximum : r.yMaximum) = number(4);
-      break;
-    }
-    default: break;
-  }
-}
-
-}  // namespace
-
-ReportGraphRequest ParseGraphTag(std::string_view text) {
+ReportGraphRequest ParseReportGraphTag(std::string_view text) {
   ReportGraphRequest r;
+  r.kind = GraphKindOfTag(text);
+  const std::size_t comma = text.find(',');
   const std::size_t end = text.find_first_of("]\r\n");
-  if (end != std::string_view::npos) text = text.substr(0, end);
-  r.kind = KindOf(text);
-  for (std::size_t comma = text.find(','); comma != std::string_view::npos;) {
-    const std::size_t next = text.find(',', comma + 1);
-    ApplyOption(text.substr(comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1), r);
-    comma = next;
-  }
-  // A size below 10 mm (or none, or no number) takes the default picture size.
-  if (!(r.widthMm >= 10.0) || !std::isfinite(r.widthMm)) r.widthMm = kDefaultGraphWidthMm;
-  if (!(r.heightMm >= 10.0) || !std::isfinite(r.heightMm)) r.heightMm = kDefaultGraphHeightMm;
-  // A picture larger than a plotter sheet is a typing error; drawing it would exhaust memory.
-  r.widthMm = std::min(r.widthMm, kMaxGraphSizeMm);
-  r.heightMm = std::min(r.heightMm, kMaxGraphSizeMm);
+  if (comma != std::string_view::npos && comma < end) r.options = ParseGraphTagOptions(text.substr(comma + 1));
+  r.options.widthMm = std::min(r.options.widthMm, kMaxGraphSizeMm);
+  r.options.heightMm = std::min(r.options.heightMm, kMaxGraphSizeMm);
   return r;
 }
 
@@ -106,10 +33,10 @@ void AppendPictureGroup(const std::vector<std::uint8_t>& metafile, double widthM
 
 bool ExpandGraphTag(std::string_view text, ReportGraphPainter* painter, std::string& out) {
   if (!painter) return false;
-  const ReportGraphRequest request = ParseGraphTag(text);
+  const ReportGraphRequest request = ParseReportGraphTag(text);
   const std::optional<std::vector<std::uint8_t>> picture = painter->DrawMetafile(request);
   if (!picture) return false;
-  if (!picture->empty()) AppendPictureGroup(*picture, request.widthMm, request.heightMm, out);
+  if (!picture->empty()) AppendPictureGroup(*picture, request.options.widthMm, request.options.heightMm, out);
   return true;
 }
 

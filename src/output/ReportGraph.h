@@ -1,51 +1,27 @@
 #pragma once
-// "[GRAPH:" tags of rich-text reports: which chamber graph to draw, with which traces,
-// axes and size, and the picture group that embeds it. The drawing itself belongs to
-// the charting engine, reached through ReportGraphPainter, so the core needs no window.
+// "[GRAPH:" tags of rich-text reports: which chamber graph to draw, with which options
+// (GraphTag), and the picture group that embeds it. The drawing itself belongs to the
+// charting engine, reached through ReportGraphPainter, so the core needs no window.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "output/GraphTag.h"
+
 namespace kelvora::output {
 
-// Graph kinds shared with the graph windows.
-enum ReportGraphKind : int {
-  kGraphTemperature = 700,
-  kGraphHumidity = 701,
-  kGraphVibration = 702,
-  kGraphFatigue = 703,
-  kGraphSigma = 704,
-  kGraphSpectrum = 705,
-  kGraphWaveform = 706,
-  kGraphVelocity = 707,
-  kGraphDisplacement = 708,
-};
-
-inline constexpr double kDefaultGraphWidthMm = 150.0;
-inline constexpr double kDefaultGraphHeightMm = 100.0;
+// A picture larger than a plotter sheet is a typing error; drawing it would exhaust memory.
 inline constexpr double kMaxGraphSizeMm = 1000.0;
 
 struct ReportGraphRequest {
-  int kind = kGraphTemperature;
-  bool abortLimits = false;
-  bool blackAndWhite = false;
-  bool setPoint = false;
-  bool processVariable = false;
-  bool tolerance = false;
-  int channel = 0;                 // 1..16: only that channel; 0: every channel
-  bool logX = false;
-  bool logY = false;
-  std::optional<double> xMinimum, xMaximum, yMinimum, yMaximum;
-  double widthMm = kDefaultGraphWidthMm;
-  double heightMm = kDefaultGraphHeightMm;
-
-  friend bool operator==(const ReportGraphRequest&, const ReportGraphRequest&) = default;
+  int kind = 700;             // the graph kinds 700..708 of the graph windows
+  GraphTagOptions options;    // sizes within 10..kMaxGraphSizeMm
 };
 
-// Reads the text after "[GRAPH:" up to the tag's end.
-ReportGraphRequest ParseGraphTag(std::string_view text);
+// Reads the text after "[GRAPH:" up to the tag's end: the kind, then options after commas.
+ReportGraphRequest ParseReportGraphTag(std::string_view text);
 
 // Draws a graph of the report's document as a Windows metafile.
 class ReportGraphPainter {

@@ -256,7 +256,7 @@ bool CControlApp::RunPrintMode() {
 
   output::SystemReportLauncher systemLauncher;
   output::ReportLauncher* launcher = services_.reportLauncher ? services_.reportLauncher : &systemLauncher;
-  QtReportGraphs graphs(*doc, GraphEnvironmentFrom(loaded_.settings), StandardMetafileRecorder());
+  QtReportGraphs graphs(*doc, GraphEnvironmentFrom(loaded_.settings));
   output::ReportEnvironment env;
   env.prompt = prompt;
   env.launcher = launcher;

@@ -133,7 +133,7 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
   };
   const GraphEnvironment graphEnvironment = GraphEnvironmentFrom(context.settings);
   windows.reportGraphs = [graphEnvironment](const chamber::CChamberDoc& doc) -> std::unique_ptr<output::ReportGraphPainter> {
-    return std::make_unique<QtReportGraphs>(doc, graphEnvironment, StandardMetafileRecorder());
+    return std::make_unique<QtReportGraphs>(doc, graphEnvironment);
   };
   return windows;
 }

@@ -10,36 +10,21 @@
 namespace kelvora::output {
 namespace {
 
-TEST(ReportGraph, KindsAndOptions) {
-  EXPECT_EQ(ParseGraphTag("PSD").kind, kGraphSpectrum);
-  EXPECT_EQ(ParseGraphTag("sigma").kind, kGraphSigma);
-  EXPECT_EQ(ParseGraphTag("Time").kind, kGraphWaveform);
-  EXPECT_EQ(ParseGraphTag("velocity").kind, kGraphVelocity);
-  EXPECT_EQ(ParseGraphTag("displacement").kind, kGraphDisplacement);
-  EXPECT_EQ(ParseGraphTag("fatigue").kind, kGraphFatigue);
-  EXPECT_EQ(ParseGraphTag("humidity").kind, kGraphHumidity);
-  EXPECT_EQ(ParseGraphTag("vib").kind, kGraphVibration);
-  EXPECT_EQ(ParseGraphTag("whatever").kind, kGraphTemperature);
+TEST(ReportGraph, KindThenOptionsAndBoundedSizes) {
+  // The kind's own letters are no options: "psd" shows no process variable, "tem" no tolerance.
+  const ReportGraphRequest psd = ParseReportGraphTag("psd");
+  EXPECT_EQ(psd.kind, 705);
+  EXPECT_FALSE(psd.options.processVariable);
+  EXPECT_FALSE(ParseReportGraphTag("temperature").options.tolerance);
+  EXPECT_EQ(ParseReportGraphTag("hum]w80").options.widthMm, 150.0);   // past the tag's end
 
-  const ReportGraphRequest r = ParseGraphTag("tem,A,b,ch12,D,h80,logx,log,P,t,w120,xmin5,xmax60,ymin-40,ymax85]rest");
-  EXPECT_TRUE(r.abortLimits && r.blackAndWhite && r.setPoint && r.processVariable && r.tolerance);
-  EXPECT_EQ(r.channel, 12);
-  EXPECT_TRUE(r.logX);
-  EXPECT_TRUE(r.logY);
-  EXPECT_EQ(r.heightMm, 80.0);
-  EXPECT_EQ(r.widthMm, 120.0);
-  EXPECT_EQ(r.xMinimum, 5.0);
-  EXPECT_EQ(r.xMaximum, 60.0);
-  EXPECT_EQ(r.yMinimum, -40.0);
-  EXPECT_EQ(r.yMaximum, 85.0);
+  const ReportGraphRequest r = ParseReportGraphTag("Humidity,d,ch2,w120,h80]rest");
+  EXPECT_EQ(r.kind, 701);
+  EXPECT_TRUE(r.options.setPoint);
+  EXPECT_TRUE(r.options.channels[1]);
+  EXPECT_EQ(r.options.widthMm, 120.0);
+  EXPECT_EQ(r.options.heightMm, 80.0);
 
-  // A channel option without a valid channel acts as "p".
-  const ReportGraphRequest noChannel = ParseGraphTag("tem,chx");
-  EXPECT_EQ(noChannel.channel, 0);
-  EXPECT_TRUE(noChannel.processVariable);
-}
-
-TEST(ReportGraph, PictureSizes) {
   struct Case {
     const char* tag;
     double width, height;
@@ -48,9 +33,9 @@ TEST(ReportGraph, PictureSizes) {
       {"psd,w10,h12.5", 10, 12.5}, {"psd,w99999,h1e300", kMaxGraphSizeMm, kMaxGraphSizeMm},
   };
   for (const Case& c : cases) {
-    const ReportGraphRequest r = ParseGraphTag(c.tag);
-    EXPECT_EQ(r.widthMm, c.width) << c.tag;
-    EXPECT_EQ(r.heightMm, c.height) << c.tag;
+    const ReportGraphRequest sized = ParseReportGraphTag(c.tag);
+    EXPECT_EQ(sized.options.widthMm, c.width) << c.tag;
+    EXPECT_EQ(sized.options.heightMm, c.height) << c.tag;
   }
 }
 
@@ -106,7 +91,7 @@ TEST(ReportGraph, HandlerOutcomes) {
   painter.result = std::vector<std::uint8_t>{0xAB};
   EXPECT_TRUE(ExpandGraphTag("hum,w80", &painter, out));
   EXPECT_EQ(out, "{\\pict\\wmetafile8\\picw8000\\pich10000\r\nAB}");
-  EXPECT_EQ(painter.requests.back().kind, kGraphHumidity);
+  EXPECT_EQ(painter.requests.back().kind, 701);
 }
 
 }  // namespace

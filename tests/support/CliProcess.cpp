@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "support/TempFolder.h"
 
@@ -12,12 +16,11 @@ namespace kelvora::test {
 
 std::string BuiltCli() { return std::string(KELVORA_BIN_DIR) + "/kelvora-cli"; }
 
-CliChild StartCli(const std::string& cli, const std::filesystem::path& data, const std::filesystem::path& root,
-                  const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {cli, "--data-path", data.string()};
-  argv.insert(argv.end(), args.begin(), args.end());
+CliChild StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& root,
+                      const std::vector<std::string>& extraEnvironment) {
+  std::vector<std::string> args = argv;
   std::vector<char*> raw;
-  for (auto& a : argv) raw.push_back(a.data());
+  for (auto& a : args) raw.push_back(a.data());
   raw.push_back(nullptr);
 
   CliChild child;
@@ -27,14 +30,21 @@ CliChild StartCli(const std::string& cli, const std::filesystem::path& data, con
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, child.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, child.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string config = "KELVORA_CONFIG_HOME=" + (root / "config").string();
+  std::vector<std::string> extra = extraEnvironment;
   std::vector<char*> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.push_back(config.data());
+  for (auto& e : extra) env.push_back(e.data());
   env.push_back(nullptr);
-  if (posix_spawn(&child.pid, raw[0], &actions, nullptr, raw.data(), env.data()) != 0) child.pid = -1;
+  if (posix_spawnp(&child.pid, raw[0], &actions, nullptr, raw.data(), env.data()) != 0) child.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return child;
+}
+
+CliChild StartCli(const std::string& cli, const std::filesystem::path& data, const std::filesystem::path& root,
+                  const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {cli, "--data-path", data.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return StartProgram(argv, root, {"KELVORA_CONFIG_HOME=" + (root / "config").string()});
 }
 
 CliOutcome FinishCli(const CliChild& child) {
@@ -46,6 +56,23 @@ CliOutcome FinishCli(const CliChild& child) {
   outcome.out = ReadBytes(child.outFile);
   outcome.err = ReadBytes(child.errFile);
   return outcome;
+}
+
+CliOutcome RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& root) {
+  return FinishCli(StartProgram(argv, root, {}));
+}
+
+bool ProgramInstalled(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 CliOutcome RunCli(const std::string& cli, const std::filesystem::path& data, const std::filesystem::path& root,

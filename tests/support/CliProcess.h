@@ -32,6 +32,14 @@ CliChild StartCli(const std::string& cli, const std::filesystem::path& data, con
 // Waits for the child and collects what it printed.
 CliOutcome FinishCli(const CliChild& child);
 
+// Any program (found on PATH when the name has no slash) with its output captured under
+// `root`; `extraEnvironment` adds "NAME=value" entries to this process's environment.
+CliChild StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& root,
+                      const std::vector<std::string>& extraEnvironment);
+CliOutcome RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& root);
+// Whether a program of that name is on PATH (the independent readers some tests use).
+bool ProgramInstalled(const std::string& name);
+
 CliOutcome RunCli(const std::string& cli, const std::filesystem::path& data, const std::filesystem::path& root,
                   const std::vector<std::string>& args);
 

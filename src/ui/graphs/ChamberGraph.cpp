@@ -107,12 +107,16 @@ void CChamberGraph::Redraw() {
 }
 
 QImage CChamberGraph::RenderImage(QSize size) {
-  // Thin for the picture's own width, not the window's.
-  Fill(std::max(100, size.width() - 80));
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
-  chart_->RenderTo(image, size);
+  RenderTo(image, size);
   return image;
+}
+
+bool CChamberGraph::RenderTo(QPaintDevice& device, QSize size) {
+  // Thin for the picture's own width, not the window's.
+  Fill(std::max(100, size.width() - 80));
+  return chart_->RenderTo(device, size);
 }
 
 void CChamberGraph::Fill(int columns) {

@@ -36,6 +36,9 @@ class CChamberGraph : public QWidget {
 
   // The graph as a picture of `size`, for exports and reports.
   QImage RenderImage(QSize size);
+  // The graph drawn into any device (a metafile, an SVG or PDF writer, an image) at `size`,
+  // its series thinned for that size.
+  bool RenderTo(QPaintDevice& device, QSize size);
 
   Chart& chart() { return *chart_; }
   const Chart& chart() const { return *chart_; }
