@@ -73,6 +73,30 @@ TEST_F(ReportCommand, DataFileAndShippedTemplateMakeAReport) {
   EXPECT_NE(text.find("End of Timed Test"), std::string::npos);
   EXPECT_NE(text.find("Lot 42 \\{rev B\\}"), std::string::npos);
   EXPECT_NE(text.find(qcd), std::string::npos);
+#ifdef KELVORA_WITH_GUI
+  // Three graphs, each a Windows metafile that another program reads.
+  EXPECT_EQ(text.find("[GRAPH:ERROR]"), std::string::npos);
+  std::size_t pictures = 0;
+  for (std::size_t at = text.find("{\\pict\\wmetafile8"); at != std::string::npos;
+       at = text.find("{\\pict\\wmetafile8", at + 1)) {
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 3u);
+  if (platform::FindProgram("wmf2svg")) {
+    const std::size_t start = text.find("\r\n", text.find("{\\pict\\wmetafile8")) + 2;
+    std::string bytes;
+    for (std::size_t i = start; i < text.size() && text[i] != '}'; ++i) {
+      if (text[i] == '\r' || text[i] == '\n') continue;
+      bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+      ++i;
+    }
+    test::WriteBytes(out() / "graph.wmf", bytes);
+    const platform::ProcessResult svg =
+        platform::RunProcess({"wmf2svg", "-o", (out() / "graph.svg").string(), (out() / "graph.wmf").string()});
+    EXPECT_TRUE(svg.Succeeded());
+    EXPECT_NE(test::ReadBytes(out() / "graph.svg").find("Temperature"), std::string::npos);
+  }
+#endif
 }
 
 TEST_F(ReportCommand, UsageAndFailures) {
@@ -111,12 +135,13 @@ TEST_F(ReportCommand, PdfWithLibreOfficeOrAClearNo) {
   // look at; copied to $KELVORA_KEEP_REPORT_PAGE when that is set.
   if (!platform::FindProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   const platform::ProcessResult png = platform::RunProcess(
-      {"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", (out() / "report.pdf").string(),
+      {"pdftoppm", "-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", (out() / "report.pdf").string(),
        (out() / "page").string()});
   ASSERT_TRUE(png.Succeeded());
   ASSERT_TRUE(fs::exists(out() / "page.png"));
   if (const char* keep = std::getenv("KELVORA_KEEP_REPORT_PAGE")) {
     fs::copy_file(out() / "page.png", keep, fs::copy_options::overwrite_existing);
+    fs::copy_file(out() / "report.pdf", std::string(keep) + ".pdf", fs::copy_options::overwrite_existing);
   }
 }
 
