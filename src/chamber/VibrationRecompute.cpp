@@ -36,7 +36,7 @@ analysis::AnalysisSettings AnalysisSettingsOf(const CChamberDoc& doc) {
   return s;
 }
 
-bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
+analysis::AnalysisSettings ApplyAnalysisLimits(CChamberDoc& doc) {
   const analysis::AnalysisSettings limited = analysis::LimitAnalysisSettings(AnalysisSettingsOf(doc));
   doc.sampleRate = static_cast<float>(limited.sampleRate);
   doc.bandLow = static_cast<float>(limited.bandLow);
@@ -46,6 +46,11 @@ bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
   doc.psdAveraging = limited.psdAveraging;
   doc.blockLength = limited.blockLength;
   doc.spectrumLength = limited.lines;
+  return limited;
+}
+
+bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
+  const analysis::AnalysisSettings limited = ApplyAnalysisLimits(doc);
 
   std::unique_ptr<analysis::AnalysisState> state;
   try {

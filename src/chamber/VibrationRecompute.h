@@ -11,6 +11,9 @@ class CChamberDoc;
 // The document's analysis settings in its current units. A load has no earlier block,
 // so no RMS smoothing applies; the vibration application supplies no channel here.
 analysis::AnalysisSettings AnalysisSettingsOf(const CChamberDoc& doc);
+// Puts the document's analysis settings within their limits (a load, an accepted
+// Parameters page) and returns them as limited.
+analysis::AnalysisSettings ApplyAnalysisLimits(CChamberDoc& doc);
 
 // Applies the analysis limits to the document's settings (sample rate, band, exponent,
 // bins, averaging), then recomputes every vibration channel from its block in the order

@@ -24,6 +24,7 @@
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "platform/ScaledClock.h"
+#include "station/StarterProfile.h"
 #include "ui/FrameWindows.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordDialog.h"
@@ -111,8 +112,7 @@ bool CControlApp::InitInstance() {
   }
   LoadSettings();
   const platform::IniFile ini = app::ChamberIni(loaded_.folders);
-  // A fresh machine runs the simulated chamber until a controller is chosen.
-  if (!ini.Find("Communication", "Controller Type")) ini.WriteInt("Communication", "Controller Type", 3);
+  station::ApplyFreshMachineDefaults(loaded_.folders);
 
   if (services_.prompt) {
     prompt_ = services_.prompt;

@@ -20,19 +20,16 @@
 #include <QVBoxLayout>
 
 #include "app/Security.h"
-#include "app/StatusSender.h"
 #include "chamber/ChamberDoc.h"
-#include "chamber/LiveTest.h"
 #include "chamber/RunEngine.h"
-#include "chamber/RunHooks.h"
-#include "controllers/DriverFactory.h"
-#include "output/ReportTags.h"
+#include "controllers/SerialController.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
 #include "ui/SecurityLevelPane.h"
 #include "ui/SecurityMenu.h"
+#include "ui/define/CChamberPropertySheet.h"
 
 namespace kelvora::ui {
 namespace {
@@ -80,35 +77,27 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
   }
   HideControlBars();   // until a chamber test is open
 
-  CreateDriver();
-  if (app::StatusOutputConfigured(ini)) {
-    statusSender_ = std::make_unique<app::StatusSender>(
-        app::StatusSender::OpenerFor(app::ReadStatusPortSettings(ini)));
-    if (!statusSender_->Start()) statusSender_.reset();
+  station::StationContext stationContext;
+  stationContext.folders = ctx_.folders;
+  stationContext.settings = ctx_.settings;
+  stationContext.prompt = ctx_.prompt;
+  stationContext.clock = ctx_.clock;
+  stationContext.dispatcher = ctx_.dispatcher;
+  stationContext.randomSeed = ctx_.randomSeed;
+  station_ = std::make_unique<station::ChamberStation>(std::move(stationContext));
+  station_->SetGraphRefreshMs(graphUpdateMs_);
+  if (windows_.startOffset) {
+    station_->SetStartOffsetQuestion([this](std::int64_t last) { return windows_.startOffset(last, this); });
   }
-
-  app::MainCycleHooks hooks;
-  hooks.chamberReady = [this] { return doc_ && engine_; };
-  hooks.bars = {nullptr, nullptr, nullptr, nullptr, nullptr};
-  hooks.sendStatus = [this] {
-    if (!statusSender_ || !doc_) return;
-    const output::ReportSource source = reportSource();
-    output::DocumentStatusTags tags(source);
-    app::SendStatusMessage(*statusSender_, app::ChamberIni(ctx_.folders), tags, statusBuffer_);
-  };
-  cycle_ = std::make_unique<app::MainCycle>(*ctx_.clock, schedule_, std::move(hooks));
-  cycle_->SetStatusOutput(statusSender_ != nullptr);
+  station_->AddObserver(this);
   connect(&timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
 }
 
 CMainFrame::~CMainFrame() {
   timer_.stop();
   delete bigDisplay_.data();
-  // The driver's worker goes first: nothing may notify a run engine that is gone.
-  driverHost_.reset();
-  engine_.reset();
-  doc_.reset();
-  if (statusSender_) statusSender_->Stop();
+  station_->RemoveObserver(this);
+  station_.reset();
 }
 
 void CMainFrame::BuildActions() {
@@ -130,6 +119,8 @@ void CMainFrame::BuildActions() {
   add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
   add(Command::ImportProfiles, "&Test Profiles", {}, &CMainFrame::OnImportProfiles);
   add(Command::ImportData, "&Data", {}, &CMainFrame::OnImportData);
+  add(Command::NewTest, "New Test", {}, &CMainFrame::OnNewTest, QStyle::SP_FileIcon);
+  add(Command::EditTest, "Edit Test", {}, &CMainFrame::OnEditTest, QStyle::SP_FileDialogContentsView);
   add(Command::RunTest, "Run Test", QKeySequence("F9"), &CMainFrame::OnRunTest, QStyle::SP_MediaPlay);
   add(Command::StopTest, "Sto&p Test", QKeySequence("F10"), &CMainFrame::OnStopTest, QStyle::SP_MediaStop);
   add(Command::Advance, "&Advance to next segment", QKeySequence("F11"), &CMainFrame::OnAdvance,
@@ -183,6 +174,9 @@ void CMainFrame::BuildMenus() {
   fileMenu_->addAction(actions_[Command::Exit]);
 
   QMenu* test = menuBar()->addMenu("&Test");
+  test->addAction(actions_[Command::NewTest]);
+  test->addAction(actions_[Command::EditTest]);
+  test->addSeparator();
   test->addAction(actions_[Command::RunTest]);
   test->addAction(actions_[Command::StopTest]);
   test->addAction(actions_[Command::Advance]);
@@ -232,7 +226,7 @@ void CMainFrame::BuildToolBar() {
   toolBar_ = addToolBar("Toolbar");
   toolBar_->setObjectName("Toolbar");
   toolBar_->setIconSize(QSize(32, 32));
-  for (Command c : {Command::OpenTest, Command::DataFile, Command::RunTest, Command::StopTest, Command::Advance,
+  for (Command c : {Command::NewTest, Command::OpenTest, Command::EditTest, Command::DataFile, Command::RunTest, Command::StopTest, Command::Advance,
                     Command::NewGraph, Command::PauseGraphUpdates, Command::BigDisplay}) {
     toolBar_->addAction(actions_[c]);
     if (QWidget* w = toolBar_->widgetForAction(actions_[c])) {
@@ -283,35 +277,6 @@ void CMainFrame::BuildStatusBar() {
   statusBar()->addPermanentWidget(filePane_);
 }
 
-void CMainFrame::CreateDriver() {
-  controllers::ControllerContext context;
-  context.iniFile = ctx_.folders.data + "chamber.ini";
-  context.programFolder = ctx_.folders.program;
-  context.dispatcher = ctx_.dispatcher;
-  context.clock = ctx_.clock;
-  context.randomSeed = ctx_.randomSeed;
-  driverHost_ = std::make_unique<controllers::DriverHost>(context);
-  QPointer<CMainFrame> self(this);
-  driverHost_->SetPollDoneHandler([self] {
-    if (self) self->OnControllerPoll();
-  });
-  driverHost_->Create();
-}
-
-controllers::CSerialController* CMainFrame::driver() const {
-  return driverHost_ ? driverHost_->driver() : nullptr;
-}
-
-void CMainFrame::OnControllerPoll() {
-  controllers::CSerialController* drv = driver();
-  if (!drv) return;
-  if (engine_) {
-    engine_->OnControllerPoll();   // releases the next poll itself
-  } else {
-    drv->pollEvent.Set();          // no test open: keep the controller polled
-  }
-}
-
 bool CMainFrame::StartMainTimer() {
   timer_.start(static_cast<int>(app::MainCycle::kPeriod.count()));
   if (!timer_.isActive()) {
@@ -323,9 +288,9 @@ bool CMainFrame::StartMainTimer() {
 }
 
 void CMainFrame::OnTimer() {
-  cycle_->Tick();
-  if (doc_ && engine_) {
-    graphMs_ += cycle_->lastElapsedMs();
+  station_->Tick();
+  if (document() && engine()) {
+    graphMs_ += station_->lastElapsedMs();
     if (graphMs_ >= graphUpdateMs_) {
       graphMs_ = graphMs_ - graphUpdateMs_;
       if (graphMs_ < 0 || graphMs_ >= graphUpdateMs_) graphMs_ = 0;
@@ -339,8 +304,8 @@ void CMainFrame::RefreshWindows() {
   controllers::CSerialController* drv = driver();
   const bool humidity = drv ? drv->hasHumidity.load() != 0 : true;
   const bool vibration = drv ? drv->hasVibration.load() != 0 : false;
-  if (chamberBar_->isVisible()) chamberBar_->Refresh(doc_.get(), engine_.get(), ctx_.settings.units, humidity, vibration);
-  if (bigDisplay_ && doc_) bigDisplay_->Refresh(*doc_, engine_.get(), ctx_.settings.units);
+  if (chamberBar_->isVisible()) chamberBar_->Refresh(document(), engine(), ctx_.settings.units, humidity, vibration);
+  if (bigDisplay_ && document()) bigDisplay_->Refresh(*document(), engine(), ctx_.settings.units);
   actions_[Command::BigDisplay]->setChecked(bigDisplay_ != nullptr);
 }
 
@@ -361,7 +326,12 @@ void CMainFrame::SaveBarFlags() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (engine_ && !chamber::MayCloseApplication(*engine_, *ctx_.prompt)) {
+  if (!station_->MayClose()) {
+    event->ignore();
+    return;
+  }
+  // The editor's question comes first: what is typed there is never dropped unasked.
+  if (profileEditor_ && !CloseProfileEditorAsking()) {
     event->ignore();
     return;
   }

@@ -2,8 +2,8 @@
 // The main window: menus, toolbar, status bar, the docked chamber control bar and the
 // hidden measurement bars, the graph windows as MDI children, the big display, the
 // 100 ms main timer, and the rules for opening a chamber test and for closing.
-// It owns the controller driver and the chamber test (document and run engine) for the
-// life of the program; the logic of both lives in the core.
+// It owns the running chamber (ChamberStation: driver, chamber test, main cycle) for the
+// life of the program, ticks it and observes it; the logic lives in the core.
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -15,11 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "app/MainCycle.h"
-#include "app/ScheduleFlags.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
 #include "output/CreateReport.h"
+#include "station/ChamberStation.h"
 #include "ui/graphs/GraphSettings.h"
 
 class QAction;
@@ -30,14 +29,15 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
-namespace kelvora::app { class Security; class StatusSender; }
-namespace kelvora::chamber { class CChamberDoc; class DewPointRules; class LimitCheck; class RunEngine; }
-namespace kelvora::controllers { class CSerialController; class DriverHost; }
+namespace kelvora::app { class Security; }
+namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
+namespace kelvora::controllers { class CSerialController; }
 namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore; class Prompt; }
 
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class CChamberPropertySheet;
 class CControllerPid;
 class CChamberControlButtons;
 class SecurityLevelPane;
@@ -63,7 +63,7 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData, CreateReport, PrintReport,
+  ImportProfiles, ImportData, NewTest, EditTest, CreateReport, PrintReport,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -96,7 +96,7 @@ struct FrameWindows {
   std::function<std::unique_ptr<output::ReportGraphPainter>(const chamber::CChamberDoc&)> reportGraphs;
 };
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, private station::StationObserver {
   Q_OBJECT
 
  public:
@@ -124,8 +124,6 @@ class CMainFrame : public QMainWindow {
   bool StartMainTimer();
   // One tick of the main cycle (the main timer calls it every 100 ms).
   void OnTimer();
-  // The poll-done notification of the driver (on the user-interface thread).
-  void OnControllerPoll();
 
   // The computer is about to sleep: an open test stops with "Remote File Stop", saving
   // its data as every stop does.
@@ -150,11 +148,14 @@ class CMainFrame : public QMainWindow {
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
   CChamberBigDisplay* bigDisplay() const;
+  // The profile editor ("New Test", "Edit Test"); null when it is not open.
+  CChamberPropertySheet* profileEditor() const;
 
   QAction* command(Command c) const;
-  chamber::CChamberDoc* document() const { return doc_.get(); }
-  chamber::RunEngine* engine() const { return engine_.get(); }
-  controllers::CSerialController* driver() const;
+  station::ChamberStation& station() const { return *station_; }
+  chamber::CChamberDoc* document() const { return station_->document(); }
+  chamber::RunEngine* engine() const { return station_->engine(); }
+  controllers::CSerialController* driver() const { return station_->driver(); }
   CChamberControlButtons* chamberBar() const { return chamberBar_; }
   QDockWidget* extraBar(int index) const { return extraBars_.at(static_cast<std::size_t>(index)); }
   QMdiArea* mdiArea() const { return mdi_; }
@@ -195,22 +196,16 @@ class CMainFrame : public QMainWindow {
   void BuildToolBar();
   void BuildBars();
   void BuildStatusBar();
-  void CreateDriver();
-  // Stops, deletes and creates the driver again from the stored selection; the open
-  // test goes on with the new one.
-  void RecreateDriver();
-  std::unique_ptr<chamber::CChamberDoc> NewDocument();
-  bool OpenChamberTest(const std::string& path);
-  void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);
-  void CloseDocument();
+  // station::StationObserver
+  void TestClosing() override;
+  void TestOpened() override;
+  void DriverReplacing() override;
   void CloseTestGraphWindows();
-  void StopOpenTest();
   void ShowBarsByFlags();
   void HideControlBars();
   void AddRecentFile(const std::string& path);
   void RemoveRecentFile(const QString& path);
   void RebuildRecentMenu();
-  void CheckDataFolder();
   void RefreshWindows();
   void RefreshGraphs();
   void SaveBarFlags();
@@ -246,6 +241,14 @@ class CMainFrame : public QMainWindow {
   void OnResetControlButtons();
   void OnToolTips();
   void OnExtraBar(int index);
+  void OnNewTest();
+  void OnEditTest();
+  void OpenProfileEditor(bool newTest);
+  void CloseProfileEditor();
+  bool CloseProfileEditorAsking();
+  // The edited profile becomes the test's: a new test gets a document of its own.
+  void KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest);
+  void StopForChangedParameters();
   void OnCreateReport();
   void OnPrintReport();
 
@@ -269,22 +272,15 @@ class CMainFrame : public QMainWindow {
   QLabel* testKindPane_ = nullptr;
   QLabel* filePane_ = nullptr;
   QStringList recent_;
-  std::string docFile_;   // the file the open test was read from
   std::unique_ptr<output::ReportLauncher> ownLauncher_;
 
-  std::unique_ptr<controllers::DriverHost> driverHost_;
-  std::unique_ptr<chamber::CChamberDoc> doc_;
-  std::unique_ptr<chamber::RunEngine> engine_;
-  // The engine's limit check and dew-point rules, made for the open document.
-  std::unique_ptr<chamber::LimitCheck> limits_;
-  std::unique_ptr<chamber::DewPointRules> dewPoint_;
-  app::ScheduleFlags schedule_;
-  std::unique_ptr<app::MainCycle> cycle_;
-  std::unique_ptr<app::StatusSender> statusSender_;
-  std::string statusBuffer_;
+  std::unique_ptr<station::ChamberStation> station_;
+  // SelectTest restores the graph layout itself, after the bars are shown.
+  bool selectingTest_ = false;
   QTimer timer_;
   QPointer<CChamberBigDisplay> bigDisplay_;
   QPointer<CControllerPid> pidWindow_;
+  QPointer<CChamberPropertySheet> profileEditor_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;
   int graphUpdateMs_ = 1000;

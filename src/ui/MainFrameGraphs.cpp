@@ -72,7 +72,7 @@ void CMainFrame::OnNewGraph() {
 void CMainFrame::OnNewGraphOfKind(int kind) {
   GraphSettings settings;
   settings.kind = kind;
-  if (doc_) OpenGraphWindow(*doc_, settings, filePaneText());
+  if (document()) OpenGraphWindow(*document(), settings, filePaneText());
 }
 
 QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, const GraphSettings& settings,
@@ -92,7 +92,7 @@ QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, const Grap
 }
 
 void CMainFrame::OpenDefaultGraphs() {
-  if (!doc_) return;
+  if (!document()) return;
   OnNewGraphOfKind(kTemperatureGraph);
   const controllers::CSerialController* drv = driver();
   if (!drv || drv->hasHumidity.load() != 0) OnNewGraphOfKind(kHumidityGraph);
@@ -141,7 +141,7 @@ bool CMainFrame::ImportOldChamberData(const std::string& path) {
 }
 
 void CMainFrame::SaveGraphLayout() {
-  if (!doc_) return;
+  if (!document()) return;
   TestGraphLayout layout;
   if (windows_.graphSettings) {
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
@@ -159,7 +159,7 @@ void CMainFrame::SaveGraphLayout() {
 }
 
 void CMainFrame::RestoreGraphLayout() {
-  if (!doc_) return;
+  if (!document()) return;
   const auto layout = LoadTestGraphLayout(*ctx_.machine, graphLayoutNumber());
   if (!layout) {
     // Never saved for this test: the graphs a new operator wants to see first.
@@ -167,7 +167,7 @@ void CMainFrame::RestoreGraphLayout() {
     return;
   }
   for (const GraphWindowLayout& window : layout->graphs) {
-    QMdiSubWindow* sub = OpenGraphWindow(*doc_, window.settings, filePaneText());
+    QMdiSubWindow* sub = OpenGraphWindow(*document(), window.settings, filePaneText());
     if (!sub) break;
     sub->setGeometry(Reachable(RectOf(window.placement.normal), screen() ? screen()->availableSize() : QSize()));
     if (window.placement.showState == app::kShowMaximized) sub->showMaximized();
@@ -216,7 +216,7 @@ void CMainFrame::OpenBigDisplay() {
   if (bigDisplay_) return;
   bigDisplay_ = new CChamberBigDisplay(*ctx_.machine, this);
   connect(bigDisplay_, &CChamberBigDisplay::hideRequested, this, &CMainFrame::ToggleBigDisplay);
-  if (doc_) bigDisplay_->Refresh(*doc_, engine_.get(), ctx_.settings.units);
+  if (document()) bigDisplay_->Refresh(*document(), engine(), ctx_.settings.units);
   actions_[Command::BigDisplay]->setChecked(true);
 }
 

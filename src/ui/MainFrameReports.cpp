@@ -8,20 +8,20 @@
 namespace kelvora::ui {
 
 output::ReportSource CMainFrame::reportSource() const {
-  if (!doc_) return {};
-  return output::MakeReportSource(*doc_, docFile_, ctx_.settings.vendor);
+  if (!document()) return {};
+  return output::MakeReportSource(*document(), station_->documentFile(), ctx_.settings.vendor);
 }
 
 output::ReportOutcome CMainFrame::MakeReport(output::ReportMode mode, const std::string& templateName,
                                              const std::string& outputName) {
-  if (!doc_) {
+  if (!document()) {
     ctx_.prompt->Show("Can't create report: Document not found.", "Error", platform::Buttons::Ok,
                       platform::Icon::None, true);
     return {};
   }
   if (!ctx_.reportLauncher && !ownLauncher_) ownLauncher_ = std::make_unique<output::SystemReportLauncher>();
   const std::unique_ptr<output::ReportGraphPainter> graphs =
-      windows_.reportGraphs ? windows_.reportGraphs(*doc_) : nullptr;
+      windows_.reportGraphs ? windows_.reportGraphs(*document()) : nullptr;
   output::ReportEnvironment env;
   env.prompt = ctx_.prompt;
   env.launcher = ctx_.reportLauncher ? ctx_.reportLauncher : ownLauncher_.get();

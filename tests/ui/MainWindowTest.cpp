@@ -41,6 +41,12 @@
 #include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/graphs/GraphLayout.h"
 #include "ui/dialogs/CControllerPid.h"
+#include "ui/define/CChamberDefineTable.h"
+#include "ui/define/CChamberPropertySheet.h"
+#include "ui/define/SegmentTableModel.h"
+#include "chamber/StopCodes.h"
+#include <QMenu>
+#include <QToolBar>
 #include "ui/graphs/ChamberGraph.h"
 
 namespace kelvora::ui {
@@ -659,6 +665,91 @@ TEST(BigDisplaySettingsStore, ValuesOutOfRangeBecomeZero) {
   // A value of the wrong length reads as zeros.
   ASSERT_TRUE(store.SetBinary("Big Display", "Channels", std::vector<std::uint8_t>(31, 1)));
   EXPECT_EQ(LoadBigDisplaySettings(store).channel, (std::array<std::int32_t, 8>{}));
+}
+
+
+// New Test from the Test menu: a four-segment profile typed into the editor, kept for
+// the session, becomes the test and the chamber follows it.
+TEST_F(MainWindow, NewTestMakesAProfileThatRunsAndEditTestChangesIt) {
+  Start();
+  QAction* newTest = frame->command(Command::NewTest);
+  QAction* editTest = frame->command(Command::EditTest);
+  const auto onToolbarAndMenu = [&](QAction* action) {
+    bool toolbar = false;
+    bool menu = false;
+    for (QObject* o : action->associatedObjects()) {
+      toolbar = toolbar || qobject_cast<QToolBar*>(o) != nullptr;
+      if (auto* m = qobject_cast<QMenu*>(o)) menu = menu || m->title() == "&Test";
+    }
+    return toolbar && menu;
+  };
+  EXPECT_TRUE(onToolbarAndMenu(newTest));
+  EXPECT_TRUE(onToolbarAndMenu(editTest));
+
+  newTest->trigger();
+  CChamberPropertySheet* sheet = frame->profileEditor();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isNewTest());
+  // Security is off and the "Program" password unset: it is created and lets editing in.
+  EXPECT_EQ(Ini().GetString("Password", "Program", ""), "Kestrel");
+  SegmentTableModel& model = *sheet->tablePage()->model();
+  const float rows[][3] = {{0, 25, 50}, {10, 40, 60}, {20, 40, 60}, {10, 30, 50}, {10, 25, 50}};
+  for (int r = 1; r < 5; ++r) ASSERT_TRUE(model.InsertRow(r - 1));
+  for (int r = 0; r < 5; ++r) {
+    const chamber::SegmentColumn columns[] = {chamber::SegmentColumn::Time, chamber::SegmentColumn::Temperature,
+                                              chamber::SegmentColumn::Humidity};
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_TRUE(model.setData(model.index(r, model.sectionOf(columns[c])), QString::number(rows[r][c]), Qt::EditRole));
+    }
+  }
+  // The built-in profile has no data folder; this run's files go into the test's own.
+  sheet->workingCopy().dataFolder = DataFolder() + "Data/New";
+  fs::create_directories(DataFolder() + "Data/New");
+  prompt.answers = {platform::Answer::No};   // keep for this session, no file
+  ASSERT_TRUE(sheet->TryClose());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame->profileEditor(), nullptr);
+  chamber::CChamberDoc* doc = frame->document();
+  ASSERT_EQ(doc->pointCount, 5);
+  EXPECT_TRUE(doc->profilePath.empty());
+  EXPECT_DOUBLE_EQ(doc->TotalTimeMinutes(), 50.0);
+
+  frame->command(Command::RunTest)->trigger();
+  ASSERT_TRUE(frame->engine()->IsRunning());
+  ASSERT_TRUE(TickUntil([&] { return frame->engine()->currentTempSP() > 26.0f; }));   // ramping to 40
+
+  // New Test while running: "Test Parameters Changed", the test stops, the editor opens.
+  newTest->trigger();
+  EXPECT_FALSE(frame->engine()->IsRunning());
+  EXPECT_EQ(frame->document()->stopCode, chamber::stopcode::kTestParametersChanged);
+  ASSERT_NE(frame->profileEditor(), nullptr);
+  prompt.answers.clear();
+  ASSERT_TRUE(frame->profileEditor()->TryClose());   // unchanged: closes, the test stays
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame->document()->pointCount, 5);
+
+  // Edit Test works on a copy of the open test; a second Edit Test brings the same sheet.
+  editTest->trigger();
+  sheet = frame->profileEditor();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(sheet->isNewTest());
+  editTest->trigger();
+  EXPECT_EQ(frame->profileEditor(), sheet);
+  ASSERT_TRUE(sheet->tablePage()->model()->DeleteRow(4));
+  EXPECT_EQ(frame->document()->pointCount, 5);   // not before the sheet closes
+  // New Test now asks about these changes first; Cancel keeps this sheet and its edit.
+  prompt.answers = {platform::Answer::Cancel};
+  newTest->trigger();
+  EXPECT_EQ(frame->profileEditor(), sheet);
+  EXPECT_EQ(sheet->workingCopy().pointCount, 4);
+  const std::string saved = temp.WithSlash() + "Short.qcp";
+  prompt.answers = {platform::Answer::Yes};
+  prompt.files = {saved};
+  ASSERT_TRUE(sheet->TryClose());
+  EXPECT_EQ(frame->document()->pointCount, 4);
+  EXPECT_EQ(frame->document()->profilePath, saved);
+  EXPECT_EQ(frame->filePaneText(), "Short");
+  EXPECT_TRUE(fs::exists(saved));
 }
 
 }  // namespace
