@@ -1,6 +1,7 @@
 #include "output/ShippedTemplates.h"
 
 #include <filesystem>
+#include <string>
 
 #include "output/CreateReport.h"
 #include "platform/AtomicFile.h"
@@ -8,16 +9,19 @@
 
 namespace kelvora::output {
 
-// Written by hand: a header with the file, tabbed key/value lines, the profile
-// listing in a fixed-pitch block, and the graphs centred at 170 mm by 95 mm.
-std::string_view TestSpecificationTemplate() {
-  static constexpr std::string_view kText =
+// The page, fonts, colours, and the header and footer both templates share.
+constexpr std::string_view kReportHead =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n"
     "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fmodern\\fcharset0 Courier New;}}\r\n"
     "{\\colortbl;\\red0\\green0\\blue0;\\red31\\green73\\blue125;\\red128\\green128\\blue128;}\r\n"
     "\\paperw12240\\paperh15840\\margl1080\\margr1080\\margt1080\\margb1080\r\n"
     "{\\header\\pard\\qr\\f0\\fs16\\cf3 [PARAM:File]\\par}\r\n"
-    "{\\footer\\pard\\qc\\f0\\fs16\\cf3 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\r\n"
+    "{\\footer\\pard\\qc\\f0\\fs16\\cf3 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\r\n";
+
+// Written by hand: a header with the file, tabbed key/value lines, the profile
+// listing in a fixed-pitch block, and the graphs centred at 170 mm by 95 mm.
+std::string_view TestSpecificationTemplate() {
+  static const std::string kText = std::string(kReportHead) +
     "\\pard\\sa120\\f0\\fs36\\b\\cf2 Test Specification\\b0\\cf1\\par\r\n"
     "\\pard\\sa60\\fs20\\tx2600\r\n"
     "\\b Test profile\\b0\\tab [PARAM:Test]\\par\r\n"
@@ -48,13 +52,7 @@ std::string_view TestSpecificationTemplate() {
 }
 
 std::string_view TestReportTemplate() {
-  static constexpr std::string_view kText =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n"
-    "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fmodern\\fcharset0 Courier New;}}\r\n"
-    "{\\colortbl;\\red0\\green0\\blue0;\\red31\\green73\\blue125;\\red128\\green128\\blue128;}\r\n"
-    "\\paperw12240\\paperh15840\\margl1080\\margr1080\\margt1080\\margb1080\r\n"
-    "{\\header\\pard\\qr\\f0\\fs16\\cf3 [PARAM:File]\\par}\r\n"
-    "{\\footer\\pard\\qc\\f0\\fs16\\cf3 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\r\n"
+  static const std::string kText = std::string(kReportHead) +
     "\\pard\\sa120\\f0\\fs36\\b\\cf2 Test Report\\b0\\cf1\\par\r\n"
     "\\pard\\sa60\\fs20\\tx2600\\tx5600\\tx7600\r\n"
     "\\b Test profile\\b0\\tab [PARAM:Test]\\par\r\n"

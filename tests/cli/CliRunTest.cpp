@@ -13,6 +13,7 @@
 #include "chamber/ChamberDoc.h"
 #include "platform/IniFile.h"
 #include "support/CliProcess.h"
+#include "support/RampProfile.h"
 #include "support/Pty.h"
 #include "support/TempFolder.h"
 #include "support/WatlowPeer.h"
@@ -41,23 +42,8 @@ class CliRun : public ::testing::Test {
   // A profile: 20 degrees, a 10-minute ramp to 40, a 10-minute soak; saves after each
   // segment and at the end.
   std::string MakeProfile(const std::string& name = "test.qcp") {
-    chamber::ChamberDocContext context;
-    context.folders.data = data().string() + "/";
-    context.folders.program = data().string() + "/";
-    chamber::CChamberDoc doc(context);
-    doc.pointCount = 3;
-    const float times[] = {0, 10, 10}, temps[] = {20, 40, 40};
-    for (int k = 0; k < 3; ++k) {
-      doc.time[k] = times[k];
-      doc.temperature[k] = temps[k];
-      doc.humidity[k] = 50;
-      doc.vibration[k] = 1;
-    }
-    doc.dataFolder = out().string();
-    doc.saveAfterSegment = 1;
-    doc.saveAfterTest = 1;
     const std::string path = (root / name).string();
-    EXPECT_TRUE(doc.SaveProfileFile(path));
+    EXPECT_TRUE(test::WriteRampProfile(path, data().string() + "/", out().string()));
     return path;
   }
 

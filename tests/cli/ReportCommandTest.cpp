@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "support/CliProcess.h"
+#include "support/RampProfile.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::cli {
@@ -34,22 +35,9 @@ class ReportCommand : public ::testing::Test {
 
   // A 20-minute profile dry-run on the simulated chamber: its last data file.
   std::string DryRunDataFile() {
-    chamber::ChamberDocContext context;
-    context.folders.data = data().string() + "/";
-    chamber::CChamberDoc doc(context);
-    doc.pointCount = 3;
-    const float times[] = {0, 10, 10}, temps[] = {20, 40, 40};
-    for (int k = 0; k < 3; ++k) {
-      doc.time[k] = times[k];
-      doc.temperature[k] = temps[k];
-      doc.humidity[k] = 50;
-      doc.vibration[k] = 1;
-    }
-    doc.dataFolder = out().string();
-    doc.saveAfterTest = 1;
-    doc.profileText1 = "Lot 42 {rev B}";
     const std::string profile = (root / "Oven.qcp").string();
-    EXPECT_TRUE(doc.SaveProfileFile(profile));
+    EXPECT_TRUE(test::WriteRampProfile(profile, data().string() + "/", out().string(),
+                                       [](chamber::CChamberDoc& doc) { doc.profileText1 = "Lot 42 {rev B}"; }));
     EXPECT_EQ(Run({"run", profile, "--speed", "100000", "--seed", "5"}).status, 0);
     std::string last;
     for (const auto& e : fs::directory_iterator(out())) {

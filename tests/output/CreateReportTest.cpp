@@ -8,22 +8,12 @@
 #include "chamber/ChamberFixture.h"
 #include "output/CreateReport.h"
 #include "output/ShippedTemplates.h"
+#include "support/RecordingLauncher.h"
 
 namespace kelvora::output {
 namespace {
 
-struct FakeLauncher : ReportLauncher {
-  bool works = true;
-  std::vector<std::string> opened, printed;
-  bool Open(const std::string& path) override {
-    opened.push_back(path);
-    return works;
-  }
-  bool Print(const std::string& path) override {
-    printed.push_back(path);
-    return works;
-  }
-};
+using FakeLauncher = test::RecordingLauncher;
 
 class CreateReportTest : public chamber::testing::ChamberFixture {
  protected:

@@ -34,7 +34,7 @@
 #include "support/TempFolder.h"
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
-#include "output/ReportLauncher.h"
+#include "support/RecordingLauncher.h"
 #include "ui/ControlApp.h"
 #include "ui/MainFrame.h"
 #include "ui/PowerEvents.h"
@@ -561,23 +561,7 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   EXPECT_EQ(imported, 2);
 }
 
-struct RecordingLauncher : output::ReportLauncher {
-  bool works = true;
-  std::vector<std::string> opened, printed;
-  int waits = 0;
-  bool Open(const std::string& path) override {
-    opened.push_back(path);
-    return works;
-  }
-  bool Print(const std::string& path) override {
-    printed.push_back(path);
-    return works;
-  }
-  bool WaitForPrinting(int) override {
-    ++waits;
-    return true;
-  }
-};
+using test::RecordingLauncher;
 
 TEST_F(MainWindow, PrintModePrintsTheReportOrFailsLoudly) {
   StartOptions options;
