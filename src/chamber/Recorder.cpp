@@ -22,13 +22,6 @@ void ForEachRecordArray(CChamberDoc& doc, Fn&& fn) {
   for (auto& a : doc.recordFatigueRate) fn(a);
 }
 
-// One term of the accumulated fatigue: record k's rate over the seconds since record k-1.
-float NextFatigueSum(const CChamberDoc& doc, int channel, int k, float sum) {
-  const float seconds = (doc.recordTime[k] - doc.recordTime[k - 1]) * 60.0f;
-  const float s = sum + seconds * doc.recordFatigueRate[channel][k];
-  return s > kFloor ? s : kFloor;
-}
-
 }  // namespace
 
 std::vector<float> AccumulatedFatigueHistory(const CChamberDoc& doc, int channel) {
@@ -37,7 +30,7 @@ std::vector<float> AccumulatedFatigueHistory(const CChamberDoc& doc, int channel
   if (channel < 0 || channel >= kVibChannels) return history;
   float sum = 0.0f;
   for (int k = 1; k < n; ++k) {
-    sum = NextFatigueSum(doc, channel, k, sum);
+    sum = AddFatigueTerm(sum, doc, channel, k);
     history[static_cast<std::size_t>(k)] = sum;
   }
   return history;
@@ -83,8 +76,13 @@ void Recorder::AppendRecord() {
   if (d.recordCount + 1 >= d.recordCapacity - 1) SetRecordCapacity(d.recordCapacity + 600);
 }
 
+float AddFatigueTerm(float sum, const CChamberDoc& doc, int channel, int k) {
+  const float seconds = (doc.recordTime[k] - doc.recordTime[k - 1]) * 60.0f;
+  return AtLeastFloor(sum + seconds * doc.recordFatigueRate[channel][k]);
+}
+
 void Recorder::AddFatigueTerm(int k) {
-  for (int c = 0; c < kVibChannels; ++c) sums_[c] = NextFatigueSum(doc_, c, k, sums_[c]);
+  for (int c = 0; c < kVibChannels; ++c) sums_[c] = chamber::AddFatigueTerm(sums_[c], doc_, c, k);
 }
 
 void Recorder::RecomputeFatigueSums(int throughRecord) {

@@ -23,6 +23,10 @@ class CChamberDoc;
 // the record capacity: the time and vibration-controller columns and the channels in use.
 void FillRecordsForward(CChamberDoc& doc);
 
+// The fatigue sum of one channel after record k (k >= 1): record k adds its fatigue
+// rate times the seconds since record k - 1; the sum never falls below 1e-20.
+float AddFatigueTerm(float sum, const CChamberDoc& doc, int channel, int k);
+
 // The accumulated fatigue of vibration channel `channel` at every record (0..recordCount-1):
 // at record k the sum of the seconds since the record before times record k's fatigue
 // rate, over records 1..k, never below a tiny floor. The recorder keeps the same sum.

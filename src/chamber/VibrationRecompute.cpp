@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "analysis/AnalysisState.h"
@@ -49,19 +50,26 @@ analysis::AnalysisSettings ApplyAnalysisLimits(CChamberDoc& doc) {
   return limited;
 }
 
-bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
-  const analysis::AnalysisSettings limited = ApplyAnalysisLimits(doc);
-
+std::unique_ptr<analysis::AnalysisState> ConfiguredAnalysis(const analysis::AnalysisSettings& settings,
+                                                           const char* purpose) {
   std::unique_ptr<analysis::AnalysisState> state;
   try {
     state = std::make_unique<analysis::AnalysisState>();
   } catch (const std::bad_alloc&) {
     state.reset();
   }
-  if (!state || !state->Configure(limited)) {
-    platform::LogError("out of memory for the vibration analysis of a loaded file");
-    return false;
+  if (!state || !state->Configure(settings)) {
+    platform::LogError(std::string("out of memory for ") + purpose);
+    return nullptr;
   }
+  return state;
+}
+
+bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
+  const analysis::AnalysisSettings limited = ApplyAnalysisLimits(doc);
+  const std::unique_ptr<analysis::AnalysisState> state =
+      ConfiguredAnalysis(limited, "the vibration analysis of a loaded file");
+  if (!state) return false;
   const int channels = limited.channelCount;
   const auto blockLength = static_cast<std::size_t>(limited.blockLength);
   for (int c = 0; c < channels; ++c) {

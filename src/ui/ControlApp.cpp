@@ -157,7 +157,13 @@ bool CControlApp::InitInstance() {
   if (const auto bytes = machine_->GetBinary("", "WindowPlacement")) {
     if (const auto placement = app::ParseWindowPlacement(*bytes)) frame_->ApplyPlacement(*placement);
   } else {
-    frame_->resize(1200, 800);
+    // First start: a comfortable size, but never larger than the screen (a laptop at
+    // 1.5 times scaling has little more than 1200 by 700 to give).
+    QSize size(1200, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    }
+    frame_->resize(size);
   }
   frame_->show();
 

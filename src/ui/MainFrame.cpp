@@ -3,6 +3,7 @@
 #include "ui/MainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -29,6 +30,7 @@
 #include "ui/ChamberControlBar.h"
 #include "ui/SecurityLevelPane.h"
 #include "ui/SecurityMenu.h"
+#include "ui/graphs/ChamberGraph.h"
 #include "ui/define/CChamberPropertySheet.h"
 
 namespace kelvora::ui {
@@ -55,6 +57,7 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
   graphUpdateMs_ = ctx_.settings.graphUpdateMs > 0 ? ctx_.settings.graphUpdateMs : 1000;
   savedGraphUpdateMs_ = graphUpdateMs_;
   graphEnvironment_ = GraphEnvironmentFrom(ctx_.settings);
+  graphEnvironment_.machine = ctx_.machine;
   const platform::IniFile ini = app::ChamberIni(ctx_.folders);
   toolTips_ = ini.GetInt("System Parameters", "ToolTips", 1) != 0;
 
@@ -95,6 +98,9 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
 
 CMainFrame::~CMainFrame() {
   timer_.stop();
+  // The graph windows go with the base class, after this object's members: their
+  // closing must not reach the frame's commands any more.
+  disconnect(mdi_, nullptr, this, nullptr);
   delete bigDisplay_.data();
   station_->RemoveObserver(this);
   station_.reset();
@@ -147,6 +153,7 @@ void CMainFrame::BuildActions() {
     connect(a, &QAction::triggered, this, [this, i] { OnExtraBar(i); });
     actions_[kExtraCommands[i]] = a;
   }
+  BuildGraphActions();
   actions_[Command::ToolTips]->setChecked(toolTips_);
   actions_[Command::NewGraph]->setEnabled(static_cast<bool>(windows_.newGraph));
   actions_[Command::Parameters]->setEnabled(static_cast<bool>(windows_.parameters));
@@ -159,12 +166,17 @@ QAction* CMainFrame::command(Command c) const { return actions_.at(c); }
 void CMainFrame::BuildMenus() {
   fileMenu_ = menuBar()->addMenu("&File");
   fileMenu_->addAction(actions_[Command::OpenTest]);
+  fileMenu_->addAction(actions_[Command::OpenData]);
   fileMenu_->addAction(actions_[Command::SelectTestType]);
   fileMenu_->addSeparator();
   fileMenu_->addAction(actions_[Command::DataFile]);
   fileMenu_->addAction(actions_[Command::CreateReport]);
   fileMenu_->addAction(actions_[Command::PrintReport]);
   fileMenu_->addAction(actions_[Command::Explorer]);
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(actions_[Command::PrintGraph]);
+  fileMenu_->addAction(actions_[Command::PrintOptions]);
+  fileMenu_->addAction(actions_[Command::ScreenPrint]);
   QMenu* import = fileMenu_->addMenu("Import");
   import->addAction(actions_[Command::ImportProfiles]);
   import->addAction(actions_[Command::ImportData]);
@@ -200,20 +212,63 @@ void CMainFrame::BuildMenus() {
   view->addAction(actions_[Command::BigDisplay]);
 
   QMenu* graph = menuBar()->addMenu("&Graph");
-  graph->addAction(actions_[Command::NewGraph]);
-  graph->addAction(actions_[Command::GraphSelection]);
+  for (Command c : {Command::NewGraph, Command::DuplicateGraph, Command::GraphSelection, Command::RefreshGraph}) {
+    graph->addAction(actions_[c]);
+  }
+  graph->addSeparator();
+  graph->addAction(actions_[Command::AutoscaleY]);
+  graph->addAction(actions_[Command::AutoscaleFull]);
+  graph->addSeparator();
+  graph->addAction(actions_[Command::CopyGraph]);
+  graph->addAction(actions_[Command::PrintGraph]);
+  graph->addSeparator();
   graph->addAction(actions_[Command::GraphColors]);
   graph->addAction(actions_[Command::GraphUpdateTime]);
   graph->addAction(actions_[Command::PauseGraphUpdates]);
 
+  QMenu* cursor = menuBar()->addMenu("C&ursor");
+  cursor->addAction(actions_[Command::CursorWindow]);
+  cursor->addSeparator();
+  cursor->addAction(actions_[Command::BaseCursor]);
+  for (Command c : {Command::CursorStandard, Command::CursorDelta, Command::CursorSlope, Command::CursorMinimum,
+                    Command::CursorMaximum, Command::CursorMean, Command::CursorDual, Command::CursorRms}) {
+    cursor->addAction(actions_[c]);
+  }
+  cursor->addAction(actions_[Command::NextCursor]);
+  cursor->addAction(actions_[Command::PreviousCursor]);
+  QMenu* slope = cursor->addMenu("Slope &Units");
+  for (int axis = 0; axis < 2; ++axis) {
+    QMenu* sub = slope->addMenu(axis == 0 ? "&X Axis (log)" : "&Y Axis (log)");
+    auto* group = new QActionGroup(sub);
+    const char* names[] = {"&dB (amplitude)", "&oct", "d&ec", "dB (&power)"};
+    for (int choice = 1; choice <= 4; ++choice) {
+      QAction* a = sub->addAction(names[choice - 1]);
+      a->setCheckable(true);
+      a->setChecked(choice == 2);
+      group->addAction(a);
+      connect(a, &QAction::triggered, this, [this, axis, choice] {
+        OnActiveGraph([axis, choice](CChamberGraph& g) {
+          SlopeUnits units = g.slopeUnits();
+          (axis == 0 ? units.x : units.y) = choice;
+          g.SetSlopeUnits(units);
+        });
+      });
+    }
+  }
+  cursor->addSeparator();
+  for (Command c : {Command::AddAnnotation, Command::RemoveAnnotation, Command::RemoveAllAnnotations,
+                    Command::MoveAnnotation}) {
+    cursor->addAction(actions_[c]);
+  }
+
   QMenu* window = menuBar()->addMenu("&Window");
-  window->addAction("&Cascade", mdi_, &QMdiArea::cascadeSubWindows);
-  window->addAction("&Tile", mdi_, &QMdiArea::tileSubWindows);
+  window->addAction("&Cascade", this, &CMainFrame::CascadeGraphWindows);
+  window->addAction("&Tile", this, &CMainFrame::TileGraphWindows);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  aboutAction_ = help->addAction("&About", this, [this] {
-    ctx_.prompt->Show(ctx_.settings.applicationName + "\nEnvironmental test chamber control", "About");
-  });
+  help->addAction(actions_[Command::StopCodeHelp]);
+  aboutAction_ = actions_[Command::About];
+  help->addAction(aboutAction_);
   // The About entry names the application whenever a menu opens.
   for (QMenu* m : menuBar()->findChildren<QMenu*>()) {
     connect(m, &QMenu::aboutToShow, this, [this] {
@@ -307,11 +362,19 @@ void CMainFrame::RefreshWindows() {
   if (chamberBar_->isVisible()) chamberBar_->Refresh(document(), engine(), ctx_.settings.units, humidity, vibration);
   if (bigDisplay_ && document()) bigDisplay_->Refresh(*document(), engine(), ctx_.settings.units);
   actions_[Command::BigDisplay]->setChecked(bigDisplay_ != nullptr);
+  // The toolbar and menu act only when they can, as the bar's buttons do.
+  const bool running = engine() && engine()->IsRunning();
+  actions_[Command::RunTest]->setEnabled(engine() && !running);
+  actions_[Command::StopTest]->setEnabled(running);
+  actions_[Command::Advance]->setEnabled(running);
 }
 
 void CMainFrame::RefreshGraphs() {
   if (windows_.refreshGraph) {
-    for (QMdiSubWindow* w : mdi_->subWindowList()) windows_.refreshGraph(w->widget());
+    // Archived files do not change: only the live test's graphs follow the clock.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+      if (!w->property(kImportedData).toBool()) windows_.refreshGraph(w->widget());
+    }
   }
   emit graphsRefreshed();
 }

@@ -37,8 +37,10 @@ namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore;
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class CChamberGraph;
 class CChamberPropertySheet;
 class CControllerPid;
+class CursorWindow;
 class CChamberControlButtons;
 class SecurityLevelPane;
 
@@ -63,7 +65,13 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData, NewTest, EditTest, CreateReport, PrintReport,
+  ImportProfiles, ImportData, NewTest, EditTest,
+  OpenData, PrintGraph, PrintOptions, CopyGraph, ScreenPrint,
+  DuplicateGraph, RefreshGraph, AutoscaleY, AutoscaleFull,
+  CursorWindow, BaseCursor, NextCursor, PreviousCursor,
+  CursorStandard, CursorDelta, CursorSlope, CursorMinimum, CursorMaximum, CursorMean, CursorDual, CursorRms,
+  AddAnnotation, RemoveAnnotation, RemoveAllAnnotations, MoveAnnotation,
+  About, StopCodeHelp, CreateReport, PrintReport,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -163,6 +171,17 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   int graphUpdateMs() const { return graphUpdateMs_; }
   QString filePaneText() const;
 
+  // Opens a data file (".qcd") as a document of its own in new graph windows, marked as
+  // archived data; the open test goes on untouched. False, with a message unless quiet,
+  // when the file cannot be read.
+  bool OpenDataDocument(const std::string& path, bool quiet = false);
+  // The graph window in front (also while another window has the focus), or null.
+  CChamberGraph* activeGraph() const;
+  CursorWindow* cursorWindow() const;
+  // Graph windows fill the graph area: one above the other up to three, else a grid.
+  void TileGraphWindows();
+  void CascadeGraphWindows();
+
   // Imports an old data file into a document of its own and shows it in a new graph
   // window, which owns that document; the open test is left as it is. False, with no
   // window, when the file could not be imported.
@@ -227,6 +246,22 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void OnNewGraph();
   void OnNewGraphOfKind(int kind);
   QMdiSubWindow* OpenGraphWindow(chamber::CChamberDoc& doc, const GraphSettings& settings, const QString& fileText);
+  // A further window on the document of `like` (the live test or an archived file).
+  QMdiSubWindow* OpenGraphWindowLike(QMdiSubWindow* like, const GraphSettings& settings);
+  QRect NewGraphGeometry() const;
+  void BuildGraphActions();
+  void OnOpenData();
+  void OnPrintGraph();
+  void OnPrintOptions();
+  void OnCopyGraph();
+  void OnScreenPrint();
+  void OnDuplicateGraph();
+  void OnToggleCursorWindow();
+  void OnAbout();
+  void OnStopCodeHelp();
+  void UpdateGraphCommands();
+  // Runs `fn` on the active graph window, if there is one.
+  void OnActiveGraph(const std::function<void(CChamberGraph&)>& fn);
   void OpenDefaultGraphs();
   void OpenBigDisplay();
   void PlaceBigDisplay(const app::WindowPlacement& placement);
@@ -280,6 +315,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   QTimer timer_;
   QPointer<CChamberBigDisplay> bigDisplay_;
   QPointer<CControllerPid> pidWindow_;
+  QPointer<CursorWindow> cursorWindow_;
   QPointer<CChamberPropertySheet> profileEditor_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;

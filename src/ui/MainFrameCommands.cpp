@@ -82,6 +82,15 @@ void CMainFrame::OnExplorer() {
   }
 }
 
+void CMainFrame::OnStopCodeHelp() {
+  // The help topic of the code, as the help file numbers them; without a code, the
+  // topic of the test kind.
+  const int code = document() ? document()->stopCode : 0;
+  const int topic = code != 0 ? code + 0x40000 : (testKind_ + 1264) * 256;
+  const std::string text = code != 0 ? chamber::StopCodeText(code) : std::string("No stop code is set.");
+  ctx_.prompt->Show(platform::FormatC("Stop code 0x%04X: %s\n\nHelp topic %d", code, text.c_str(), topic), "Stop Code");
+}
+
 void CMainFrame::OnDiagnosticCounters() {
   const controllers::CSerialController* drv = driver();
   ctx_.prompt->Show(platform::FormatC("Controller Errors: %d", drv ? drv->errorCount.load() : 0), "Diagnostic Counters");

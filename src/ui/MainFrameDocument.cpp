@@ -96,7 +96,13 @@ void CMainFrame::OpenDocumentFile(const std::string& path) {
   // Whichever way a name arrives (command line, hand-over, dropped), its kind decides.
   switch (app::RouteCommandLineFile(path)) {
     case app::FileRoute::Document:
-      OpenTestFile(path, false);
+      // A data file is a document of its own: looking at it never stops or replaces
+      // the test that is open (and may be running).
+      if (Extension(path) == "qcd") {
+        OpenDataDocument(path);
+      } else {
+        OpenTestFile(path, false);
+      }
       break;
     case app::FileRoute::Schedule:
       ctx_.prompt->Notice(path + "\nTest schedules cannot be opened by this version.");

@@ -48,6 +48,14 @@
 #include <QMenu>
 #include <QToolBar>
 #include "ui/graphs/ChamberGraph.h"
+#include "ui/graphs/CursorWindow.h"
+#include "ui/graphs/GraphOutput.h"
+#include <QClipboard>
+#include <QFile>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPrinter>
+#include <QUrl>
 
 namespace kelvora::ui {
 namespace {
@@ -524,7 +532,7 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   // After the test's own two graphs.
   ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 3);
   QMdiSubWindow* sub = frame->mdiArea()->subWindowList()[2];
-  EXPECT_EQ(sub->windowTitle(), "sample - Temperature");
+  EXPECT_EQ(sub->windowTitle(), "sample - Temperature (archived data)");
   auto* graph = qobject_cast<CChamberGraph*>(sub->widget());
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(frame->filePaneText(), "Default") << "the open test is left as it was";
@@ -557,8 +565,136 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   frame->HandOverReceived(QString::fromStdString(sample));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   int imported = 0;
-  for (QMdiSubWindow* w : frame->mdiArea()->subWindowList()) imported += w->windowTitle() == "sample - Temperature";
+  for (QMdiSubWindow* w : frame->mdiArea()->subWindowList()) imported += w->windowTitle() == "sample - Temperature (archived data)";
   EXPECT_EQ(imported, 2);
+}
+
+TEST_F(MainWindow, ADataFileOpensBesideARunningTestWhichGoesOn) {
+  Start();
+  // An earlier run's data file.
+  frame->command(Command::RunTest)->trigger();
+  ASSERT_TRUE(TickUntil([&] { return frame->document()->recordCount >= 5; }));
+  const std::string old = (temp / "Earlier run.qcd").string();
+  ASSERT_FALSE(frame->document()->SaveDataFile(old).empty());
+  const int liveWindows = static_cast<int>(frame->mdiArea()->subWindowList().size());
+  EXPECT_FALSE(frame->command(Command::RunTest)->isEnabled()) << "the toolbar runs only what can act";
+  EXPECT_TRUE(frame->command(Command::StopTest)->isEnabled());
+  EXPECT_TRUE(frame->command(Command::Advance)->isEnabled());
+
+  // Dropped on the window while the test runs: opens in windows of its own.
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(old))});
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  // Straight to the window: the application would want a drag in progress first.
+  static_cast<QObject*>(frame)->event(&drop);
+  EXPECT_TRUE(frame->engine()->IsRunning()) << "looking at old data never stops the test";
+  const auto windows = frame->mdiArea()->subWindowList();
+  // Its temperature and humidity graphs.
+  ASSERT_EQ(windows.size(), liveWindows + 2);
+  QMdiSubWindow* archived = windows[liveWindows];
+  EXPECT_EQ(archived->windowTitle().toStdString(), "Earlier run.qcd - Temperature (archived data)");
+  auto* graph = qobject_cast<CChamberGraph*>(archived->widget());
+  ASSERT_NE(graph, nullptr);
+  EXPECT_NE(&graph->document(), frame->document());
+  EXPECT_EQ(frame->filePaneText(), "Default");
+
+  // The live clock redraws only the live test's graphs.
+  const int archivedDraws = graph->redrawCount();
+  auto* live = qobject_cast<CChamberGraph*>(windows.front()->widget());
+  const int liveDraws = live->redrawCount();
+  Ticks(25);
+  EXPECT_GT(live->redrawCount(), liveDraws);
+  EXPECT_EQ(graph->redrawCount(), archivedDraws);
+
+  // File > Open Data reads the same way; a file that is not there shows the message.
+  prompt.files = {old, temp.WithSlash() + "missing.qcd"};
+  frame->command(Command::OpenData)->trigger();
+  frame->command(Command::OpenData)->trigger();
+  ASSERT_EQ(prompt.fileChoices.size(), 2u);
+  EXPECT_EQ(prompt.fileChoices[0].filter, "Chamber Data Files (*.qcd)|*.qcd||");
+  ASSERT_FALSE(prompt.messages.empty());
+  EXPECT_EQ(prompt.messages.back().text, "Unable to open the specified file.\nPlease try another file name.");
+  EXPECT_TRUE(frame->engine()->IsRunning());
+
+  // Cursors and annotations of the window in front, with their read-out window.
+  frame->mdiArea()->setActiveSubWindow(archived);
+  ASSERT_EQ(frame->activeGraph(), graph);
+  graph->SetCurrentCursor(0.02);
+  frame->command(Command::BaseCursor)->trigger();
+  graph->StepCurrentCursor(3);
+  frame->command(Command::CursorSlope)->trigger();
+  EXPECT_EQ(graph->cursorKind(), CursorKind::Slope);
+  frame->command(Command::CursorWindow)->trigger();
+  ASSERT_NE(frame->cursorWindow(), nullptr);
+  EXPECT_EQ(frame->cursorWindow()->text(), graph->ReadoutText());
+  EXPECT_TRUE(frame->cursorWindow()->text().contains("/min\n"));
+  frame->command(Command::AddAnnotation)->trigger();
+  EXPECT_EQ(graph->annotationCount(), 1);
+  // KELVORA_GRAPH_PNG_DIR=/some/folder keeps pictures of the window and the read-out.
+  if (const char* dir = std::getenv("KELVORA_GRAPH_PNG_DIR")) {
+    frame->TileGraphWindows();
+    QCoreApplication::processEvents();
+    frame->grab().save(QString("%1/main-archived.png").arg(dir));
+    frame->cursorWindow()->grab().save(QString("%1/cursor-window.png").arg(dir));
+  }
+  frame->command(Command::DuplicateGraph)->trigger();
+  auto* duplicate = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList().back()->widget());
+  ASSERT_NE(duplicate, nullptr);
+  EXPECT_EQ(&duplicate->document(), &graph->document()) << "a duplicate shows the same file";
+  EXPECT_TRUE(frame->mdiArea()->subWindowList().back()->windowTitle().endsWith("(archived data)"));
+
+  // The archived document stays alive while a window shows it.
+  archived->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  duplicate->Redraw();
+  frame->command(Command::StopTest)->trigger();
+  EXPECT_FALSE(frame->command(Command::StopTest)->isEnabled());
+  EXPECT_TRUE(frame->command(Command::RunTest)->isEnabled());
+  // Help on the stop code names it and its help topic.
+  frame->command(Command::StopCodeHelp)->trigger();
+  ASSERT_FALSE(prompt.messages.empty());
+  EXPECT_EQ(prompt.messages.back().text, "Stop code 0x0705: Stop Button Pressed\n\nHelp topic 263941");
+}
+
+TEST_F(MainWindow, TheActiveGraphPrintsToAFileAndCopiesAsPictureAndText) {
+  Start();
+  auto* graph = frame->activeGraph();
+  if (!graph) {
+    frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().front());
+    graph = frame->activeGraph();
+  }
+  ASSERT_NE(graph, nullptr);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = QString::fromStdString((temp / "graph.pdf").string());
+  printer.setOutputFileName(pdf);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  ASSERT_TRUE(PrintGraph(*graph, printer));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(4) == "%PDF");
+  EXPECT_GT(file.size(), 2000);
+
+  // A printer that cannot start is a failure, not a silent success.
+  QPrinter nowhere(QPrinter::HighResolution);
+  nowhere.setOutputFormat(QPrinter::PdfFormat);
+  nowhere.setOutputFileName("/nonexistent-folder/graph.pdf");
+  EXPECT_FALSE(PrintGraph(*graph, nowhere));
+
+  graph->SetCurrentCursor(0.0);
+  std::unique_ptr<QMimeData> data(GraphMimeData(*graph));
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->data("image/png").startsWith("\x89PNG"));
+  EXPECT_TRUE(data->data("image/svg+xml").contains("<svg"));
+  EXPECT_EQ(data->text(), graph->ReadoutText());
+  frame->command(Command::CopyGraph)->trigger();
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("image/svg+xml"));
+
+  // The orientation is kept under "Printer".
+  EXPECT_FALSE(LoadPrintOrientation(app->machine()).has_value());
+  ASSERT_TRUE(SavePrintOrientation(app->machine(), QPageLayout::Landscape));
+  EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 2u);
+  EXPECT_EQ(LoadPrintOrientation(app->machine()), QPageLayout::Landscape);
 }
 
 using test::RecordingLauncher;
