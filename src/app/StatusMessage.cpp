@@ -2,18 +2,6 @@
 
 namespace kelvora::app {
 
-bool BasicStatusTags::ExpandParam(std::string_view name, std::string& out) {
-  if (name == "Time") {
-    out += timeText_;
-    return true;
-  }
-  if (name == "StopCode") {
-    out += stopText_;
-    return true;
-  }
-  return false;
-}
-
 void ExpandStatusTemplate(std::string_view tmpl, TagExpander& tags, std::string& out) {
   static constexpr std::string_view kParam = "[PARAM:";
   out.clear();

@@ -12,23 +12,11 @@ inline constexpr std::size_t kStatusTemplateBuffer = 256;   // template: at most
 inline constexpr std::size_t kStatusBufferSize = 1024;      // text plus its terminating zero
 
 // Expands one "[PARAM:" tag name by appending its value; false when the name is unknown.
+// The report generator's tag handler serves the status line through it.
 class TagExpander {
  public:
   virtual ~TagExpander() = default;
   virtual bool ExpandParam(std::string_view name, std::string& out) = 0;
-};
-
-// Until the report generator's tag handler exists: "Time" is the document's date-and-
-// time text, "StopCode" its stop text, anything else unknown.
-class BasicStatusTags final : public TagExpander {
- public:
-  BasicStatusTags(const std::string& timeText, const std::string& stopText)
-      : timeText_(timeText), stopText_(stopText) {}
-  bool ExpandParam(std::string_view name, std::string& out) override;
-
- private:
-  const std::string& timeText_;
-  const std::string& stopText_;
 };
 
 // Rewrites `out` with the expanded template: plain text is copied, each "[PARAM:name]"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/TimeText.h"
 #include "platform/Text.h"
 
 namespace kelvora::chamber {
@@ -34,16 +35,6 @@ void ForEachPointArray(ChamberProfile& p, Fn&& fn) {
 float MeanOrKeep(float kept, float before, float after) {
   if (IsOff(before) || IsOff(after)) return kept;
   return (before + after) / 2.0f;
-}
-
-std::string ClockText(double minutes) {
-  // Times read from a file can be anything; beyond a century the clock text means nothing.
-  const double raw = minutes * 60.0;
-  const long long seconds = std::isfinite(raw) && raw > 0.0 && raw < 3.2e9 ? static_cast<long long>(raw) : 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (seconds / 3600) % 24,
-                (seconds / 60) % 60, seconds % 60);
-  return text;
 }
 
 }  // namespace
@@ -135,7 +126,7 @@ std::string CChamberDoc::SegmentText(int k) const {
   const std::string& aUnit = context_.units.names[0];
   char text[256];
   std::snprintf(text, sizeof text, "%s TO %s %3.0f%s TO %3.0f%s %2.0f%s TO %2.0f%s",
-                ClockText(start).c_str(), ClockText(end).c_str(), temperature[from],
+                RunClockText(start).c_str(), RunClockText(end).c_str(), temperature[from],
                 tUnit.c_str(), temperature[k], tUnit.c_str(), vibration[from], aUnit.c_str(),
                 vibration[k], aUnit.c_str());
   return text;

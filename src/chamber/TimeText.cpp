@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace kelvora::chamber {
@@ -19,6 +20,16 @@ const char* EnglishMonthAbbreviation(int month) {
   static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   return month >= 0 && month < 12 ? kMonths[month] : "???";
+}
+
+std::string RunClockText(double minutes) {
+  // Times read from a file can be anything; beyond a century the clock text means nothing.
+  const double raw = minutes * 60.0;
+  const long long seconds = std::isfinite(raw) && raw > 0.0 && raw < 3.2e9 ? static_cast<long long>(raw) : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (seconds / 3600) % 24, (seconds / 60) % 60,
+                seconds % 60);
+  return text;
 }
 
 void FormatTickText(std::time_t when, std::string& out) {

@@ -16,6 +16,10 @@ const char* EnglishMonthAbbreviation(int month);
 // without allocating once it has the capacity (the tick renews it ten times a second).
 void FormatTickText(std::time_t when, std::string& out);
 
+// Run time in minutes as "%H:%M:%S" of its whole seconds (hours wrap at 24, as the
+// profile tables show them); anything not finite or out of reach reads as 00:00:00.
+std::string RunClockText(double minutes);
+
 // "%b%d-%H%M-" in local time, e.g. "Dec08-1342-": the start of automatic data-file names.
 std::string FormatDataFileStamp(std::time_t start, bool userLocale = false);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "output/ReportTags.h"
 #include "app/StatusMessage.h"
 #include "app/StatusSender.h"
 #include "automation/DigitalInputs.h"
@@ -249,6 +250,7 @@ void ChamberStation::CloseTest() {
 void ChamberStation::OpenDocument(std::unique_ptr<chamber::CChamberDoc> doc) {
   if (!doc) return;
   CloseTest();
+  documentFile_.clear();
   InstallDocument(std::move(doc));
 }
 
@@ -271,6 +273,7 @@ bool ChamberStation::OpenChamberTest(const std::string& path) {
     platform::LogWarning("chamber test " + file + " does not exist; starting from the default profile");
     doc->ResetToDefaults();
   }
+  documentFile_ = file;
   InstallDocument(std::move(doc));
   return true;
 }
@@ -289,6 +292,7 @@ bool ChamberStation::OpenTestFile(const std::string& path, bool quiet) {
     return false;
   }
   if (doc_) Notify([](StationObserver& o) { o.TestClosing(); });
+  documentFile_ = path;
   InstallDocument(std::move(doc));
   if (!quiet) chamber::OfferToCreateDataFolder(doc_->dataFolder, *ctx_.prompt);
   return true;
@@ -354,7 +358,8 @@ void ChamberStation::StartStatusOutput() {
 
 void ChamberStation::SendStatus() {
   if (!statusSender_ || !doc_) return;
-  app::BasicStatusTags tags(doc_->lastTickText, doc_->stopText);
+  const output::ReportSource source = output::MakeReportSource(*doc_, documentFile_, ctx_.settings.vendor);
+  output::DocumentStatusTags tags(source);
   app::SendStatusMessage(*statusSender_, app::ChamberIni(ctx_.folders), tags, statusBuffer_);
 }
 

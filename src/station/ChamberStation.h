@@ -86,6 +86,8 @@ class ChamberStation : private chamber::RunDisplay {
   // Makes `doc` the open test in place of the one open now.
   void OpenDocument(std::unique_ptr<chamber::CChamberDoc> doc);
   std::string LastChamberTest() const;
+  // The file the open test was read from; empty for a test made in the editor.
+  const std::string& documentFile() const { return documentFile_; }
 
   // The run commands of the open test (none open: nothing happens).
   void StartButton();
@@ -163,6 +165,7 @@ class ChamberStation : private chamber::RunDisplay {
   std::unique_ptr<automation::TestSchedule> testSchedule_;
   std::unique_ptr<app::StatusSender> statusSender_;
   std::string statusBuffer_;
+  std::string documentFile_;
 };
 
 }  // namespace kelvora::station

@@ -17,7 +17,11 @@
 #include "app/WindowPlacement.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "output/CreateReport.h"
+#include "output/ReportLauncher.h"
+#include "output/ShippedTemplates.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "platform/ScaledClock.h"
@@ -28,10 +32,16 @@
 #include "ui/PowerEvents.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtPrompt.h"
+#include "ui/report/QtReportGraphs.h"
 #include "ui/SingleInstance.h"
 #include "ui/Splash.h"
 
 namespace kelvora::ui {
+namespace {
+
+constexpr int kPrintWaitSeconds = 60;   // the spooler is asked once a second this long
+
+}  // namespace
 
 StartOptions ParseArguments(const QStringList& arguments) {
   StartOptions options;
@@ -75,6 +85,7 @@ void CControlApp::LoadSettings() {
   loaded_ = app::LoadGlobalSettings(*machine_, exeFolder, options_.dataPath);
   std::error_code ec;
   std::filesystem::create_directories(loaded_.folders.data, ec);
+  output::InstallReportTemplates(loaded_.folders.data);
   if (services_.clock) {
     clock_ = services_.clock;
   } else {
@@ -127,6 +138,7 @@ bool CControlApp::InitInstance() {
   context.userSettingsFile = QFile::decodeName(
       (machine_->file().parent_path() / "kelvora-ui.ini").string().c_str());
   context.randomSeed = services_.randomSeed;
+  context.reportLauncher = services_.reportLauncher;
   frame_ = std::make_unique<CMainFrame>(context, StandardFrameWindows(context));
   if (qtPrompt_) qtPrompt_->SetParent(frame_.get());
   security_->SetPasswordEntry(MakePasswordEntry(frame_.get()));
@@ -242,13 +254,30 @@ bool CControlApp::RunPrintMode() {
   context.folders = loaded_.folders;
   context.units = loaded_.settings.units;
   auto doc = chamber::CreateChamberDoc(context);
-  if (!doc || !doc->OpenFile(request.file)) {
-    platform::LogError("print mode: cannot open " + request.file);
+  if (!doc || !doc->OpenFile(request.file, false)) {
+    prompt->Notice("Unable to open the specified file.\n" + request.file);
     return false;
   }
-  // Reports are produced here once the report generator is part of the program.
-  platform::LogInfo(std::string(request.mode == 1 ? "print" : "report") + " mode: opened " + request.file +
-                    "; no report generator in this build");
+  const bool profile = platform::EqualsNoCase(std::filesystem::path(request.file).extension().string(), ".qcp");
+  const std::string templ = output::ChamberTemplateFolder(loaded_.folders.data) +
+                            (profile ? "Test Specification.rtf" : "Test Report.rtf");
+
+  output::SystemReportLauncher systemLauncher;
+  output::ReportLauncher* launcher = services_.reportLauncher ? services_.reportLauncher : &systemLauncher;
+  QtReportGraphs graphs(*doc, GraphEnvironmentFrom(loaded_.settings));
+  output::ReportEnvironment env;
+  env.prompt = prompt;
+  env.launcher = launcher;
+  env.graphs = &graphs;
+  env.dataFolder = loaded_.folders.data;
+  const output::ReportMode mode = request.mode == 1 ? output::ReportMode::Print : output::ReportMode::CreateAndOpen;
+  const output::ReportOutcome outcome =
+      output::CreateReport(output::MakeReportSource(*doc, request.file, loaded_.settings.vendor), {}, templ, mode, env);
+  if (!outcome.written || !outcome.launched) return false;
+  if (mode == output::ReportMode::Print && !launcher->WaitForPrinting(kPrintWaitSeconds)) {
+    platform::LogWarning("print mode: the printer still had the report after " + std::to_string(kPrintWaitSeconds) +
+                         " s; it stays queued");
+  }
   return true;
 }
 

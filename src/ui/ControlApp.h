@@ -14,6 +14,8 @@
 namespace kelvora::app { class Security; }
 namespace kelvora::platform { class Clock; class MachineStore; class Prompt; }
 
+namespace kelvora::output { class ReportLauncher; }
+
 namespace kelvora::ui {
 
 class CMainFrame;
@@ -43,6 +45,7 @@ struct AppServices {
   platform::Clock* clock = nullptr;     // null: the real clock (scaled by --time-scale)
   unsigned randomSeed = 1;
   const QDBusConnection* powerBus = nullptr;   // null: the system bus
+  output::ReportLauncher* reportLauncher = nullptr;   // null: xdg-open and lp
 };
 
 class CControlApp : public QObject {

@@ -1,4 +1,5 @@
 #include "ui/FrameWindows.h"
+#include "ui/report/QtReportGraphs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -148,6 +149,10 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
   };
   windows.startOffset = [prompt](std::int64_t lastRunSeconds, QWidget* parent) {
     return CChamberStartOffset::Ask(lastRunSeconds, *prompt, parent);
+  };
+  const GraphEnvironment graphEnvironment = GraphEnvironmentFrom(context.settings);
+  windows.reportGraphs = [graphEnvironment](const chamber::CChamberDoc& doc) -> std::unique_ptr<output::ReportGraphPainter> {
+    return std::make_unique<QtReportGraphs>(doc, graphEnvironment);
   };
   return windows;
 }

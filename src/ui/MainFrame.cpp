@@ -124,6 +124,8 @@ void CMainFrame::BuildActions() {
   add(Command::SelectTestType, "Select &Test Type", {}, &CMainFrame::OnSelectTestType);
   add(Command::DataFile, "&Data File", QKeySequence("Ctrl+S"), &CMainFrame::OnDataFile, QStyle::SP_DialogSaveButton);
   add(Command::Explorer, "Explorer", {}, &CMainFrame::OnExplorer, QStyle::SP_DirOpenIcon);
+  add(Command::CreateReport, "Create &Report", QKeySequence("Ctrl+R"), &CMainFrame::OnCreateReport);
+  add(Command::PrintReport, "&Print Report", {}, &CMainFrame::OnPrintReport);
   add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
   add(Command::ImportProfiles, "&Test Profiles", {}, &CMainFrame::OnImportProfiles);
   add(Command::ImportData, "&Data", {}, &CMainFrame::OnImportData);
@@ -191,6 +193,8 @@ void CMainFrame::BuildMenus() {
   fileMenu_->addAction(actions_[Command::CopyGraph]);
   fileMenu_->addAction(actions_[Command::PreviousData]);
   fileMenu_->addAction(actions_[Command::NextData]);
+  fileMenu_->addAction(actions_[Command::CreateReport]);
+  fileMenu_->addAction(actions_[Command::PrintReport]);
   fileMenu_->addAction(actions_[Command::Explorer]);
   fileMenu_->addSeparator();
   fileMenu_->addAction(actions_[Command::PrintGraph]);

@@ -20,6 +20,7 @@
 #include "app/WindowPlacement.h"
 #include "chamber/DataFileSteps.h"
 #include "ui/chart/ChartPictures.h"
+#include "output/CreateReport.h"
 #include "station/ChamberStation.h"
 #include "ui/graphs/GraphSettings.h"
 
@@ -59,6 +60,7 @@ struct FrameContext {
   app::Security* security = nullptr;      // null: no "Security" menu
   QString userSettingsFile;                // recent files and bar layout
   unsigned randomSeed = 1;                 // the simulated chamber's random source
+  output::ReportLauncher* reportLauncher = nullptr;   // null: the desktop's (xdg-open, lp)
 };
 
 // Commands of the frame that have a menu entry or a key.
@@ -74,7 +76,7 @@ enum class Command {
   CursorWindow, BaseCursor, NextCursor, PreviousCursor,
   CursorStandard, CursorDelta, CursorSlope, CursorMinimum, CursorMaximum, CursorMean, CursorDual, CursorRms,
   AddAnnotation, RemoveAnnotation, RemoveAllAnnotations, MoveAnnotation,
-  About, StopCodeHelp,
+  About, StopCodeHelp, CreateReport, PrintReport,
   ExportText, ExportMat, SaveMetaFile, SaveBitmapFile, SavePngFile, PreviousData, NextData,
   SwitchToOscivane,   // command 32952: the vibration application's window forward
 };
@@ -110,6 +112,8 @@ struct FrameWindows {
   std::function<void(chamber::RunEngine&, controllers::CSerialController*, QWidget* parent)> manualEdit;
   // The start-offset question: the offset in seconds, or nullopt for Cancel.
   std::function<std::optional<std::int64_t>(std::int64_t lastRunSeconds, QWidget* parent)> startOffset;
+  // The pictures of a report's graph tags, drawn from the document.
+  std::function<std::unique_ptr<output::ReportGraphPainter>(const chamber::CChamberDoc&)> reportGraphs;
 };
 
 class CMainFrame : public QMainWindow, private station::StationObserver {
@@ -215,6 +219,13 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   // The normal-position rectangle and state, written as "WindowPlacement" at exit.
   app::WindowRect NormalRect() const;
   void ApplyPlacement(const app::WindowPlacement& placement);
+
+  // A report of the open test from a template (empty names: asked for); without a test
+  // "Can't create report: Document not found." and nothing is written.
+  output::ReportOutcome MakeReport(output::ReportMode mode, const std::string& templateName = {},
+                                   const std::string& outputName = {});
+  // What the report tags and the status line read.
+  output::ReportSource reportSource() const;
   void SaveWindowPlacement() const;
 
  signals:
@@ -320,6 +331,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void BuildOscivaneLink();
   void ConnectOscivane();
   void PushGraphEnvironment();
+  void OnCreateReport();
+  void OnPrintReport();
 
   FrameContext ctx_;
   FrameWindows windows_;
@@ -345,6 +358,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   QLabel* savePane_ = nullptr;     // the count of failed data-file saves
   QLabel* commPane_ = nullptr;     // the controller's communication state
   QStringList recent_;
+  std::unique_ptr<output::ReportLauncher> ownLauncher_;
 
   std::unique_ptr<station::ChamberStation> station_;
   // SelectTest restores the graph layout itself, after the bars are shown.

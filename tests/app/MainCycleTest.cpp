@@ -155,16 +155,5 @@ TEST(StatusMessage, ExpandsTagsAndMarksUnknownOnes) {
   EXPECT_EQ(out.size(), 1023u);
 }
 
-TEST(StatusMessage, DefaultTemplateGivesTimeTabStopText) {
-  const std::string time = "Dec 12, 2026 21:40:50";
-  const std::string stop = "Running Test";
-  BasicStatusTags tags(time, stop);
-  std::string out;
-  ExpandStatusTemplate(kDefaultStatusTemplate, tags, out);
-  EXPECT_EQ(out, "Dec 12, 2026 21:40:50\tRunning Test");
-  ExpandStatusTemplate("[PARAM:Elapsed]", tags, out);
-  EXPECT_EQ(out, "[PARAM:ERROR]");
-}
-
 }  // namespace
 }  // namespace kelvora::app

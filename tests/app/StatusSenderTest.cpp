@@ -30,7 +30,15 @@ TEST(StatusSender, SendsTimeAndStopCodeLinesAboutOnceASecond) {
   ScheduleFlags schedule;
   std::string timeText = "Dec 12, 2026 21:40:50";
   std::string stopText = "Running Test";
-  BasicStatusTags tags(timeText, stopText);
+  struct : TagExpander {
+    std::string *time, *stop;
+    bool ExpandParam(std::string_view name, std::string& out) override {
+      out += name == "Time" ? *time : *stop;
+      return name == "Time" || name == "StopCode";
+    }
+  } tags;
+  tags.time = &timeText;
+  tags.stop = &stopText;
   std::string buffer;
   int sends = 0;
   MainCycleHooks hooks;

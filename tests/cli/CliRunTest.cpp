@@ -16,6 +16,7 @@
 #include "chamber/ChamberDoc.h"
 #include "platform/IniFile.h"
 #include "support/CliProcess.h"
+#include "support/RampProfile.h"
 #include "support/Pty.h"
 #include "support/TempFolder.h"
 #include "support/WatlowPeer.h"

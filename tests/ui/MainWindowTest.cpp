@@ -35,6 +35,7 @@
 #include "support/TempFolder.h"
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
+#include "support/RecordingLauncher.h"
 #include "ui/ControlApp.h"
 #include "ui/MainFrame.h"
 #include "ui/PowerEvents.h"
@@ -89,7 +90,7 @@ class MainWindow : public ::testing::Test {
     options.singleInstance = false;
     options.splash = false;
     options.commandLine = commandLine;
-    app = std::make_unique<CControlApp>(options, AppServices{&prompt, &clock, 7, powerBus});
+    app = std::make_unique<CControlApp>(options, AppServices{&prompt, &clock, 7, powerBus, reportLauncher});
     ASSERT_TRUE(app->InitInstance());
     frame = app->mainFrame();
   }
@@ -125,6 +126,7 @@ class MainWindow : public ::testing::Test {
   QDBusConnection noBus = QDBusConnection::connectToBus(QString("unix:path=/nonexistent/kelvora-test-bus"),
                                                         QString("kelvora-no-bus"));
   const QDBusConnection* powerBus = &noBus;
+  output::ReportLauncher* reportLauncher = nullptr;   // null: the desktop's
   std::unique_ptr<CControlApp> app;
   CMainFrame* frame = nullptr;
 };
@@ -696,7 +698,9 @@ TEST_F(MainWindow, TheActiveGraphPrintsToAFileAndCopiesAsPictureAndText) {
   EXPECT_EQ(LoadPrintOrientation(app->machine()), QPageLayout::Landscape);
 }
 
-TEST_F(MainWindow, PrintModeOpensTheFileAndEnds) {
+using test::RecordingLauncher;
+
+TEST_F(MainWindow, PrintModePrintsTheReportOrFailsLoudly) {
   StartOptions options;
   options.dataPath = DataFolder();
   options.singleInstance = false;
@@ -705,17 +709,66 @@ TEST_F(MainWindow, PrintModeOpensTheFileAndEnds) {
     ASSERT_TRUE(frame->document()->SaveProfileFile((temp / "Print.qcp").string()));
     ASSERT_TRUE(frame->close());
   }
+  // A profile prints through the shipped "Test Specification.rtf" and waits for the spooler.
+  RecordingLauncher launcher;
   options.commandLine = "/print " + (temp / "Print.qcp").string();
-  CControlApp print(options, AppServices{&prompt, &clock, 1});
+  CControlApp print(options, AppServices{&prompt, &clock, 1, nullptr, &launcher});
   EXPECT_FALSE(print.InitInstance());   // the program ends ...
-  EXPECT_EQ(print.exitCode(), 0);       // ... cleanly
+  EXPECT_EQ(print.exitCode(), 0);       // ... having printed
   EXPECT_EQ(print.mainFrame(), nullptr);
+  ASSERT_EQ(launcher.printed.size(), 1u);
+  EXPECT_EQ(fs::path(launcher.printed[0]).extension(), ".rtf");
+  const std::string report = test::ReadBytes(launcher.printed[0]);
+  EXPECT_NE(report.find("Test Specification"), std::string::npos);
+  EXPECT_NE(report.find("Print.qcp"), std::string::npos);
+  EXPECT_EQ(report.find("[PARAM:ERROR]"), std::string::npos);
+  EXPECT_EQ(launcher.waits, 1);
+  fs::remove(launcher.printed[0]);
+
+  // No way to print: the notice, and a failed exit.
+  launcher.works = false;
+  CControlApp noPrinter(options, AppServices{&prompt, &clock, 1, nullptr, &launcher});
+  EXPECT_FALSE(noPrinter.InitInstance());
+  EXPECT_NE(noPrinter.exitCode(), 0);
+  EXPECT_EQ(prompt.messages.back().text,
+            "Report was created, but there is no 'print' operation defined for this file type.");
+  fs::remove(launcher.printed.back());
+
+  // The desktop's own printing with no "lp" (nor LibreOffice) to be found fails too.
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (temp / "home").c_str(), 1);
+  CControlApp systemPrinting(options, AppServices{&prompt, &clock, 1});
+  EXPECT_FALSE(systemPrinting.InitInstance());
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_NE(systemPrinting.exitCode(), 0);
+
+  // A missing file and an unsupported kind end the program with a failure.
+  options.commandLine = "/print " + (temp / "Missing.qcd").string();
+  CControlApp missing(options, AppServices{&prompt, &clock, 1, nullptr, &launcher});
+  EXPECT_FALSE(missing.InitInstance());
+  EXPECT_NE(missing.exitCode(), 0);
 
   options.commandLine = "/report " + (temp / "Other.qsp").string();
   CControlApp wrongKind(options, AppServices{&prompt, &clock, 1});
   EXPECT_FALSE(wrongKind.InitInstance());
   EXPECT_NE(wrongKind.exitCode(), 0);
   EXPECT_EQ(prompt.messages.back().text, "Unrecognized file type.  Aborting...");
+}
+
+TEST_F(MainWindow, ReportCommandsWriteAndOpenTheReport) {
+  RecordingLauncher launcher;
+  reportLauncher = &launcher;
+  Start();
+  EXPECT_EQ(frame->command(Command::CreateReport)->shortcut(), QKeySequence("Ctrl+R"));
+  EXPECT_EQ(frame->command(Command::CreateReport)->text(), "Create &Report");
+  EXPECT_EQ(frame->command(Command::PrintReport)->text(), "&Print Report");
+  const std::string templ = (temp / "t.txt").string();
+  test::WriteBytes(templ, "[PARAM:Stop]|[PARAM:File]|[PARAM:unitTemp]");
+  const std::string out = (temp / "report.txt").string();
+  prompt.files = {templ, out};
+  ASSERT_TRUE(frame->MakeReport(output::ReportMode::CreateAndOpen, templ, out).written);
+  EXPECT_EQ(launcher.opened, std::vector<std::string>{out});
+  EXPECT_EQ(test::ReadBytes(out), frame->document()->stopText + "|Default.qcp|\xB0" "C");
 }
 
 TEST(BigDisplaySettingsStore, ValuesOutOfRangeBecomeZero) {
