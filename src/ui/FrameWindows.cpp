@@ -1,8 +1,6 @@
 #include "ui/FrameWindows.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QVBoxLayout>
 #include <memory>
 
 #include "chamber/ChamberDoc.h"
@@ -17,31 +15,22 @@
 #include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CGraphColors.h"
+#include "ui/config/CConfigurationSheet.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/graphs/ChamberGraph.h"
 
 namespace kelvora::ui {
 namespace {
 
-// The configuration sheet with its "Configuration" page; true when OK changed the
-// controller or its line, so the driver must be made again.
-bool ShowParameters(const FrameContext& context, QWidget* parent) {
-  QDialog sheet(parent);
-  sheet.setWindowTitle("Configuration");
-  bool recreate = false;
+// The configuration sheet on a page; true when an applied Parameters page changed the
+// controller selection, so the driver must be made again.
+bool ShowConfiguration(const FrameContext& context, ConfigPageId page, const ConfigSheetLink& link, QWidget* parent) {
   ParametersHooks hooks;
   hooks.serialDevices = [] { return platform::ListSerialDevices(); };
-  hooks.applied = [&recreate](bool driver) { recreate = recreate || driver; };
-  auto* page = new CParameters(context.folders.data + "chamber.ini", *context.prompt, hooks, &sheet);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, [&] {
-    if (page->Apply()) sheet.accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
-  auto* layout = new QVBoxLayout(&sheet);
-  layout->addWidget(page);
-  layout->addWidget(buttons);
-  return sheet.exec() == QDialog::Accepted && recreate;
+  CConfigurationSheet sheet(context.folders.data + "chamber.ini", *context.prompt, link, hooks, page, parent);
+  sheet.exec();
+  // Pages applied before a refusal or Cancel stay applied.
+  return sheet.driverMustBeRecreated();
 }
 
 // The dialog's answers go to the chamber core's manual edit. The dialog has already
@@ -121,7 +110,9 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) return graph->settings();
     return std::nullopt;
   };
-  windows.parameters = [context](QWidget* parent) { return ShowParameters(context, parent); };
+  windows.configuration = [context](ConfigPageId page, const ConfigSheetLink& link, QWidget* parent) {
+    return ShowConfiguration(context, page, link, parent);
+  };
   auto manualSettings = std::make_shared<chamber::ManualEditSettings>(chamber::ManualEditSettingsFrom(context.settings));
   windows.manualEdit = [context, manualSettings](chamber::RunEngine& engine, controllers::CSerialController*,
                                                  QWidget* parent) {

@@ -131,7 +131,6 @@ void CMainFrame::BuildActions() {
   add(Command::Advance, "&Advance to next segment", QKeySequence("F11"), &CMainFrame::OnAdvance,
       QStyle::SP_MediaSkipForward);
   add(Command::DiagnosticCounters, "Diagnostic Counters", {}, &CMainFrame::OnDiagnosticCounters);
-  add(Command::Parameters, "&Parameters", {}, &CMainFrame::OnParameters);
   add(Command::ControllerPid, "C&ontroller PID", {}, &CMainFrame::TogglePidWindow)->setCheckable(true);
   add(Command::NewGraph, "&New Graph", QKeySequence("Ctrl+N"), &CMainFrame::OnNewGraph, QStyle::SP_FileDialogDetailedView);
   add(Command::GraphSelection, "Graph &Selection...", {}, &CMainFrame::OnGraphSelection);
@@ -154,7 +153,7 @@ void CMainFrame::BuildActions() {
   }
   actions_[Command::ToolTips]->setChecked(toolTips_);
   actions_[Command::NewGraph]->setEnabled(static_cast<bool>(windows_.newGraph));
-  actions_[Command::Parameters]->setEnabled(static_cast<bool>(windows_.parameters));
+  BuildConfigurationActions();
   actions_[Command::GraphColors]->setEnabled(static_cast<bool>(windows_.graphColors));
   actions_[Command::GraphSelection]->setEnabled(static_cast<bool>(windows_.graphSelection));
 }
@@ -181,11 +180,18 @@ void CMainFrame::BuildMenus() {
   test->addAction(actions_[Command::StopTest]);
   test->addAction(actions_[Command::Advance]);
   test->addSeparator();
-  test->addAction(actions_[Command::Parameters]);
   test->addAction(actions_[Command::ControllerPid]);
   test->addAction(actions_[Command::DiagnosticCounters]);
   test->addSeparator();
   if (ctx_.security) InsertSecurityMenu(menuBar(), *ctx_.security, this);
+
+  QMenu* configuration = menuBar()->addMenu("&Configuration");
+  for (Command c : {Command::Parameters, Command::RemoteInputs, Command::ChannelLabels, Command::SystemCalibration,
+                    Command::TemperatureCalibration, Command::AccelSensitivity, Command::Units}) {
+    configuration->addAction(actions_[c]);
+  }
+  configuration->addSeparator();
+  configuration->addAction(actions_[Command::SectionHeadPassword]);
 
   QMenu* view = menuBar()->addMenu("&View");
   view->addAction(actions_[Command::ControlButtons]);

@@ -14,11 +14,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/MainCycle.h"
 #include "app/ScheduleFlags.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
+#include "daq/CalibrationPublisher.h"
+#include "ui/config/ConfigSheetLink.h"
 #include "ui/graphs/GraphSettings.h"
 
 class QAction;
@@ -62,6 +65,8 @@ enum class Command {
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
   ImportProfiles, ImportData,
+  RemoteInputs, ChannelLabels, SystemCalibration, TemperatureCalibration, AccelSensitivity, Units,
+  SectionHeadPassword,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -83,9 +88,10 @@ struct FrameWindows {
   std::function<std::optional<app::GraphColors>(const app::GraphColors& current, QWidget* parent)> graphColors;
   // The settings of a graph window made by newGraph (nullopt for any other widget).
   std::function<std::optional<GraphSettings>(QWidget*)> graphSettings;
-  // The configuration sheet on its "Configuration" page; true when it changed the
-  // controller selection (the driver is then re-created).
-  std::function<bool(QWidget* parent)> parameters;
+  // The configuration sheet opened on a page; what its pages apply reaches the frame
+  // through the link. True when it changed the controller selection (the driver is
+  // then re-created).
+  std::function<bool(ConfigPageId page, const ConfigSheetLink& link, QWidget* parent)> configuration;
   // The manual edit of the set points, on the open test.
   std::function<void(chamber::RunEngine&, controllers::CSerialController*, QWidget* parent)> manualEdit;
   // The start-offset question: the offset in seconds, or nullopt for Cancel.
@@ -146,6 +152,8 @@ class CMainFrame : public QMainWindow {
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
   CChamberBigDisplay* bigDisplay() const;
+  // The measurement code subscribes here for the calibration in force.
+  daq::CalibrationPublisher& calibrationPublisher() { return calibration_; }
 
   QAction* command(Command c) const;
   chamber::CChamberDoc* document() const { return doc_.get(); }
@@ -217,7 +225,15 @@ class CMainFrame : public QMainWindow {
   void OnDataFile();
   void OnExplorer();
   void OnDiagnosticCounters();
-  void OnParameters();
+  // The configuration sheet on a page, and what its pages publish.
+  void BuildConfigurationActions();
+  void OnConfiguration(ConfigPageId page);
+  ConfigSheetLink ConfigurationLink();
+  void ApplyUnitChange(const app::UnitChoices& choices, const app::UnitFactors& factors);
+  void ApplyChannelLabels(const chamber::ChannelLabels& labels);
+  void ApplyCalibration(const app::Calibration& calibration, bool iepeChanged);
+  // The live test's document and every document of imported data a graph window shows.
+  std::vector<chamber::CChamberDoc*> OpenDocuments() const;
   void OnNewGraph();
   void OnNewGraphOfKind(int kind);
   QMdiSubWindow* OpenGraphWindow(chamber::CChamberDoc& doc, const GraphSettings& settings, const QString& fileText);
@@ -238,6 +254,7 @@ class CMainFrame : public QMainWindow {
 
   FrameContext ctx_;
   FrameWindows windows_;
+  daq::CalibrationPublisher calibration_{ctx_.settings.calibration};
   QMdiArea* mdi_ = nullptr;
   CChamberControlButtons* chamberBar_ = nullptr;
   // RepShock, Temps 3-16, Accels 5-8, Accels 9-12, Accels 13-16.

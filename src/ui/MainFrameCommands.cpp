@@ -62,7 +62,9 @@ void CMainFrame::OnResetData() {
 }
 
 void CMainFrame::OnManualEdit() {
-  if (engine_ && windows_.manualEdit) windows_.manualEdit(*engine_, driver(), this);
+  if (!engine_ || !windows_.manualEdit) return;
+  if (ctx_.security && !ctx_.security->RequireShiftHead()) return;
+  windows_.manualEdit(*engine_, driver(), this);
 }
 
 void CMainFrame::OnDataFile() {
@@ -85,16 +87,6 @@ void CMainFrame::OnExplorer() {
 void CMainFrame::OnDiagnosticCounters() {
   const controllers::CSerialController* drv = driver();
   ctx_.prompt->Show(platform::FormatC("Controller Errors: %d", drv ? drv->errorCount.load() : 0), "Diagnostic Counters");
-}
-
-void CMainFrame::OnParameters() {
-  if (!windows_.parameters || !windows_.parameters(this)) return;
-  // The controller selection changed: the new driver replaces the old one now.
-  if (engine_ && engine_->IsRunning()) {
-    StopOpenTest();
-    chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
-  }
-  RecreateDriver();
 }
 
 void CMainFrame::RecreateDriver() {

@@ -28,6 +28,7 @@ class DocumentHolder final : public QObject {
  public:
   DocumentHolder(std::unique_ptr<chamber::CChamberDoc> doc, QObject* parent)
       : QObject(parent), doc_(std::move(doc)) {}
+  chamber::CChamberDoc* doc() const { return doc_.get(); }
 
  private:
   std::unique_ptr<chamber::CChamberDoc> doc_;
@@ -138,6 +139,17 @@ bool CMainFrame::ImportOldChamberData(const std::string& path) {
   // outlives its document.
   new DocumentHolder(std::move(doc), sub);
   return true;
+}
+
+std::vector<chamber::CChamberDoc*> CMainFrame::OpenDocuments() const {
+  std::vector<chamber::CChamberDoc*> docs;
+  if (doc_) docs.push_back(doc_.get());
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    for (QObject* child : sub->children()) {
+      if (const auto* holder = dynamic_cast<const DocumentHolder*>(child)) docs.push_back(holder->doc());
+    }
+  }
+  return docs;
 }
 
 void CMainFrame::SaveGraphLayout() {

@@ -1,0 +1,134 @@
+// The main frame's Configuration menu: the sheet on the page each command names, and
+// what the pages apply: units to every open document and graph, labels to the graphs
+// and the big display, calibration to the measurement code, and a new driver when the
+// controller or its line changed.
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+#include "app/Security.h"
+#include "chamber/ChamberDoc.h"
+#include "chamber/RunEngine.h"
+#include "chamber/StopCodes.h"
+#include "controllers/CommunicationSettings.h"
+#include "ui/BigDisplay.h"
+#include "ui/MainFrame.h"
+#include "ui/SectionHeadPasswordDialog.h"
+
+namespace kelvora::ui {
+namespace {
+
+struct ConfigCommand {
+  Command command;
+  ConfigPageId page;
+  const char* text;
+};
+
+constexpr ConfigCommand kConfigCommands[] = {
+    {Command::Parameters, ConfigPageId::Parameters, "&Parameters"},
+    {Command::RemoteInputs, ConfigPageId::RemoteInputs, "&Remote Inputs"},
+    {Command::ChannelLabels, ConfigPageId::ChannelLabels, "C&hannel Labels"},
+    {Command::SystemCalibration, ConfigPageId::SystemCalibration, "System &Calibration"},
+    {Command::TemperatureCalibration, ConfigPageId::TemperatureCalibration, "&Temperature Calibration"},
+    {Command::AccelSensitivity, ConfigPageId::AccelSensitivity, "&Accelerometer Sensitivity"},
+    {Command::Units, ConfigPageId::Units, "&Units"},
+};
+
+// The profile definition window is built elsewhere; it is found by its class name so
+// the frame needs none of its headers.
+bool DefineTestWindowOpen() {
+  const auto widgets = QApplication::allWidgets();
+  return std::any_of(widgets.begin(), widgets.end(), [](const QWidget* w) {
+    return w->inherits("kelvora::ui::CChamberDefine") && w->isVisible();
+  });
+}
+
+}  // namespace
+
+void CMainFrame::BuildConfigurationActions() {
+  for (const ConfigCommand& c : kConfigCommands) {
+    auto* action = new QAction(c.text, this);
+    const ConfigPageId page = c.page;
+    connect(action, &QAction::triggered, this, [this, page] { OnConfiguration(page); });
+    // The remote inputs page comes with remote control; its command waits for it.
+    action->setEnabled(static_cast<bool>(windows_.configuration) && page != ConfigPageId::RemoteInputs);
+    actions_[c.command] = action;
+  }
+  auto* password = new QAction("Section Head Pass&word...", this);
+  connect(password, &QAction::triggered, this, [this] {
+    if (ctx_.security) CSectionHeadPassword::Run(*ctx_.security, this);
+  });
+  password->setEnabled(ctx_.security != nullptr);
+  actions_[Command::SectionHeadPassword] = password;
+}
+
+void CMainFrame::OnConfiguration(ConfigPageId page) {
+  if (!windows_.configuration) return;
+  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  const platform::PortSettings lineBefore = controllers::StoredCommunication(ini);
+  const bool controllerChanged = windows_.configuration(page, ConfigurationLink(), this);
+  // The driver opens its line when it is made, so a new port or line setting needs a
+  // new driver as much as another controller does.
+  const bool lineChanged = controllers::CommunicationSettingsChanged(lineBefore, controllers::StoredCommunication(ini));
+  if (!controllerChanged && !lineChanged) return;
+  if (engine_ && engine_->IsRunning()) {
+    StopOpenTest();
+    chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
+  }
+  RecreateDriver();
+  RefreshWindows();
+}
+
+ConfigSheetLink CMainFrame::ConfigurationLink() {
+  ConfigSheetLink link;
+  link.security = ctx_.security;
+  link.unitChoices = ctx_.settings.unitChoices;
+  link.calibration = ctx_.settings.calibration;
+  link.defineTestOpen = DefineTestWindowOpen;
+  link.unitsApplied = [this](const app::UnitChoices& choices, const app::UnitFactors& factors) {
+    ApplyUnitChange(choices, factors);
+  };
+  link.labelsApplied = [this](const chamber::ChannelLabels& labels) { ApplyChannelLabels(labels); };
+  link.calibrationApplied = [this](const app::Calibration& calibration, bool iepeChanged) {
+    ApplyCalibration(calibration, iepeChanged);
+  };
+  // No measurement device yet: input calibration stays unavailable.
+  return link;
+}
+
+void CMainFrame::ApplyUnitChange(const app::UnitChoices& choices, const app::UnitFactors& factors) {
+  StopOpenTest();
+  const app::UnitFactors old = ctx_.settings.units;
+  ctx_.settings.unitChoices = choices;
+  ctx_.settings.units = factors;
+  for (chamber::CChamberDoc* doc : OpenDocuments()) doc->ConvertUnits(old, factors);
+  graphEnvironment_.units = factors;
+  if (windows_.setGraphEnvironment) {
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) windows_.setGraphEnvironment(sub->widget(), graphEnvironment_);
+  }
+  if (bigDisplay_) bigDisplay_->InvalidateLabels();
+  // The controller set-up goes out again in the new units.
+  RecreateDriver();
+  RefreshWindows();
+  RefreshGraphs();
+}
+
+void CMainFrame::ApplyChannelLabels(const chamber::ChannelLabels& labels) {
+  if (doc_) chamber::CopyChannelLabels(labels, *doc_);
+  if (bigDisplay_) bigDisplay_->InvalidateLabels();
+  RefreshWindows();
+  RefreshGraphs();
+}
+
+void CMainFrame::ApplyCalibration(const app::Calibration& calibration, bool iepeChanged) {
+  ctx_.settings.calibration = calibration;
+  // The measurement device is set up again for a new excitation, which a running test
+  // must not see halfway.
+  if (iepeChanged) StopOpenTest();
+  calibration_.Publish(calibration, iepeChanged);
+  RefreshWindows();
+}
+
+}  // namespace kelvora::ui
