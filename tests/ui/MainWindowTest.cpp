@@ -107,6 +107,21 @@ class MainWindow : public ::testing::Test {
     return true;
   }
 
+  // Runs `action` while the virtual clock moves: a driver's worker paces itself on it,
+  // so it stops only while time passes.
+  void WithTimeMoving(const std::function<void()>& action) {
+    std::atomic<bool> done{false};
+    std::thread time([&] {
+      while (!done) {
+        clock.Advance(10ms);
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    action();
+    done = true;
+    time.join();
+  }
+
   test::TempFolder temp;
   platform::VirtualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 365 * 50)};
   platform::RecordingPrompt prompt;
@@ -386,18 +401,12 @@ TEST_F(MainWindow, SleepIsRefusedAndAForcedSleepStopsTheTestAndSavesFirst) {
 
   // Awake again: a new driver from the stored settings, and a new delaying lock. The
   // old driver's worker paces itself on the virtual clock, so time moves while it stops.
-  std::atomic<bool> awake{false};
-  std::thread time([&] {
-    while (!awake) {
-      clock.Advance(10ms);
-      std::this_thread::sleep_for(1ms);
-    }
+  bool relocked = false;
+  WithTimeMoving([&] {
+    login.SendPrepareForSleep(false);
+    relocked =
+        testing::RunEventsUntil([&] { return login.service().calls.size() == 3 && power->holdsDelayLock(); });
   });
-  login.SendPrepareForSleep(false);
-  const bool relocked =
-      testing::RunEventsUntil([&] { return login.service().calls.size() == 3 && power->holdsDelayLock(); });
-  awake = true;
-  time.join();
   ASSERT_TRUE(relocked);
   EXPECT_EQ(login.service().calls.back(), "sleep/delay");
   ASSERT_NE(frame->driver(), nullptr);
@@ -461,7 +470,7 @@ TEST_F(MainWindow, AUnitChangeConvertsTheOpenTestAndItsGraphs) {
     sheet.findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(app::Quantity::Temperature)))
         ->button(1)->click();
   });
-  frame->command(Command::Units)->trigger();
+  WithTimeMoving([&] { frame->command(Command::Units)->trigger(); });
   EXPECT_EQ(Ini().Find("Units", "Temperature"), "1");
   EXPECT_NEAR(doc->temperature[0], before * 1.8f + 32.0f, 1e-3);
   EXPECT_EQ(doc->context().units.Name(app::Quantity::Temperature), "\xB0" "F");
@@ -481,7 +490,7 @@ TEST_F(MainWindow, ANewBaudRateTakesEffectAtOnceAndLabelsReachTheTest) {
     label->setText("Oven");
     emit label->textEdited("Oven");
   });
-  frame->command(Command::Parameters)->trigger();
+  WithTimeMoving([&] { frame->command(Command::Parameters)->trigger(); });
   EXPECT_EQ(Ini().Find("Communication", "BaudRate"), "19200");
   ASSERT_NE(frame->driver(), nullptr);
   EXPECT_EQ(frame->driver()->baudRate.load(), 19200) << "the driver was made again on the new line";
