@@ -8,6 +8,8 @@
 #include <string>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/ChamberJson.h"
+#include "chamber/ChamberJsonStream.h"
 #include "platform/AtomicFile.h"
 
 using namespace kelvora;
@@ -112,5 +114,30 @@ void BM_ReadRawBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadRawBytes)->Unit(benchmark::kMillisecond);
+
+// `kelvora-cli dump` of the full data file: the records streamed as they are formatted,
+// beside building the JSON tree first as it once did.
+void BM_DumpJsonStreamed(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    if (!chamber::WriteJsonWithRecords(sink, chamber::ProfileToJson(*doc), *doc)) state.SkipWithError("write failed");
+  }
+  std::fclose(sink);
+}
+BENCHMARK(BM_DumpJsonStreamed)->Unit(benchmark::kMillisecond);
+
+void BM_DumpJsonThroughTree(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    nlohmann::json j = chamber::ProfileToJson(*doc);
+    j.update(chamber::RecordsToJson(*doc));
+    const std::string text = j.dump(2) + "\n";
+    std::fwrite(text.data(), 1, text.size(), sink);
+  }
+  std::fclose(sink);
+}
+BENCHMARK(BM_DumpJsonThroughTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,9 +12,6 @@
 namespace kelvora::analysis {
 namespace {
 
-// The velocity unit's base is inch per second; acceleration arrives in G.
-constexpr double kInchPerSecondSquaredPerG = 386.22;
-
 // Settings the buffers and tables cannot work without, whatever the device allows.
 AnalysisSettings StructuralLimits(const AnalysisSettings& settings) {
   return LimitAnalysisSettings(settings, SampleRateRange{10.0, 1e9});

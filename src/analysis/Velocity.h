@@ -6,6 +6,9 @@
 
 namespace kelvora::analysis {
 
+// The velocity unit's base is inch per second; acceleration arrives in G.
+inline constexpr double kInchPerSecondSquaredPerG = 386.22;
+
 // Corner of the integrator: 10 pi / fs above 100 Hz (at least 0.001), else pi / 10.
 double IntegratorOmega(double sampleRate);
 

@@ -102,9 +102,18 @@ enum Tag : std::int32_t {
 };
 
 // Sum of the data bytes as signed 8-bit values, minus one.
+// Summed in blocks of a fixed length, which compilers turn into vector adds: record
+// sections are megabytes, and a byte at a time the sum cost more than the disk.
 inline std::int32_t Checksum(std::span<const std::uint8_t> data) {
+  constexpr std::size_t kBlock = 64;
   std::uint32_t sum = 0;
-  for (std::uint8_t b : data) sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(b)));
+  std::size_t i = 0;
+  for (; i + kBlock <= data.size(); i += kBlock) {
+    std::int32_t block = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) block += static_cast<std::int8_t>(data[i + j]);
+    sum += static_cast<std::uint32_t>(block);
+  }
+  for (; i < data.size(); ++i) sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(data[i])));
   return static_cast<std::int32_t>(sum - 1u);
 }
 

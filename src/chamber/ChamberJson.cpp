@@ -119,27 +119,45 @@ json ProfileToJson(const CChamberDoc& d) {
   return j;
 }
 
-json RecordsToJson(const CChamberDoc& d) {
-  const int count = std::clamp(d.recordCount, 0, kMaxSamples);
-  auto series = [&](const SampleArray& a) { return Values(a.data(), count); };
-  auto channels = [&](const auto& arrays) {
-    json out = json::array();
-    for (const auto& a : arrays) out.push_back(series(a));
+std::vector<RecordSeries> RecordSeriesOf(const CChamberDoc& d) {
+  auto channels = [](const auto& arrays) {
+    std::vector<const SampleArray*> out;
+    for (const auto& a : arrays) out.push_back(&a);
     return out;
   };
+  return {
+      {"recordTime", false, {&d.recordTime}},
+      {"recordTemp", true, channels(d.recordTemp)},
+      {"recordHumidity", true, channels(d.recordHumidity)},
+      {"recordVibController", false, {&d.recordVibController}},
+      {"recordVibRms", true, channels(d.recordVibRms)},
+      {"recordFatigueRate", true, channels(d.recordFatigueRate)},
+  };
+}
+
+json RecordFieldsToJson(const CChamberDoc& d) {
   json j = json::object();
-  j["recordCount"] = count;
+  j["recordCount"] = std::clamp(d.recordCount, 0, kMaxSamples);
   j["elapsedMinutes"] = JsonFloat(d.elapsedMinutes);
   j["currentSegment"] = d.currentSegment;
   j["runStartTime"] = d.runStartTime;
   j["stopText"] = Utf8(d.stopText);
   j["lastTickText"] = Utf8(d.lastTickText);
-  j["recordTime"] = series(d.recordTime);
-  j["recordTemp"] = channels(d.recordTemp);
-  j["recordHumidity"] = channels(d.recordHumidity);
-  j["recordVibController"] = series(d.recordVibController);
-  j["recordVibRms"] = channels(d.recordVibRms);
-  j["recordFatigueRate"] = channels(d.recordFatigueRate);
+  return j;
+}
+
+json RecordsToJson(const CChamberDoc& d) {
+  const int count = std::clamp(d.recordCount, 0, kMaxSamples);
+  json j = RecordFieldsToJson(d);
+  for (const RecordSeries& r : RecordSeriesOf(d)) {
+    if (!r.perChannel) {
+      j[r.name] = Values(r.series[0]->data(), count);
+      continue;
+    }
+    json out = json::array();
+    for (const SampleArray* a : r.series) out.push_back(Values(a->data(), count));
+    j[r.name] = std::move(out);
+  }
   return j;
 }
 

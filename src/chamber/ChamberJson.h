@@ -3,6 +3,7 @@
 // field names, and for data files the run fields and the records. Texts are UTF-8 in
 // JSON and Windows-1252 in the document.
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,16 @@ namespace kelvora::chamber {
 nlohmann::json ProfileToJson(const CChamberDoc& doc);
 // recordCount, run fields and every record array, each of recordCount entries.
 nlohmann::json RecordsToJson(const CChamberDoc& doc);
+// recordCount and the run fields alone.
+nlohmann::json RecordFieldsToJson(const CChamberDoc& doc);
+
+// One record array of the JSON form: a single series, or one series per channel.
+struct RecordSeries {
+  const char* name;
+  bool perChannel;
+  std::vector<const SampleArray*> series;
+};
+std::vector<RecordSeries> RecordSeriesOf(const CChamberDoc& doc);
 
 // Sets the profile fields present in `json` (absent keys keep what the document has, the
 // defaults after ResetToDefaults). On a wrong type or an out-of-range value nothing is

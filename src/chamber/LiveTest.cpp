@@ -27,30 +27,6 @@ bool OfferToCreateDataFolder(const std::string& folder, platform::Prompt& prompt
   return true;
 }
 
-bool OpenTestFile(RunEngine& engine, const std::string& path, bool quiet, platform::Prompt& prompt) {
-  const auto dot = path.find_last_of('.');
-  const std::string ext = dot == std::string::npos ? std::string() : platform::ToLowerAscii(path.substr(dot + 1));
-  if (ext != "qcp" && ext != "qcd") {
-    if (!quiet) {
-      prompt.Show("Invalid test profile name.\nPlease try another file name.", "File Message",
-                  platform::Buttons::Ok, platform::Icon::Error, true);
-    }
-    return false;
-  }
-  engine.RunCommand(RunCommandType::Stop);
-  CChamberDoc& doc = engine.doc();
-  if (!doc.OpenFile(path)) {
-    if (!quiet) {
-      prompt.Show("Unable to open the specified file.\nPlease try another file name.", "File Message",
-                  platform::Buttons::Ok, platform::Icon::Error, true);
-    }
-    return false;
-  }
-  engine.recorder().Invalidate();
-  if (!quiet) OfferToCreateDataFolder(doc.dataFolder, prompt);
-  return true;
-}
-
 bool MayCloseApplication(const RunEngine& engine, platform::Prompt& prompt) {
   if (!engine.IsRunning()) return true;
   prompt.Notice("Cannot close application while a test is running\nStop the test first, then exit the program.");

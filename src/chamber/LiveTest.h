@@ -1,7 +1,7 @@
 #pragma once
-// The program-level rules around the live chamber test that need no window: opening a
-// test file into it, refusing to close while it runs, and stopping it when the
-// computer suspends.
+// The program-level rules around the live chamber test that need no window: refusing
+// to close while it runs, stopping it when the computer suspends, and offering to
+// create a missing data folder.
 #include <string>
 
 #include "platform/Prompt.h"
@@ -10,11 +10,6 @@ namespace kelvora::chamber {
 
 class CChamberDoc;
 class RunEngine;
-
-// Opens a profile (".qcp") or data file (".qcd") into the live document: the running
-// test is stopped first; failures are told unless `quiet`; after a load the data folder
-// is offered for creation when it is missing (unless `quiet`).
-bool OpenTestFile(RunEngine& engine, const std::string& path, bool quiet, platform::Prompt& prompt);
 
 // False, with the notice, while a test runs.
 bool MayCloseApplication(const RunEngine& engine, platform::Prompt& prompt);

@@ -64,12 +64,13 @@ void Recorder::AppendRecord() {
   if (d.recordCount + 1 >= d.recordCapacity - 1) SetRecordCapacity(d.recordCapacity + 600);
 }
 
+float AddFatigueTerm(float sum, const CChamberDoc& doc, int channel, int k) {
+  const float seconds = (doc.recordTime[k] - doc.recordTime[k - 1]) * 60.0f;
+  return AtLeastFloor(sum + seconds * doc.recordFatigueRate[channel][k]);
+}
+
 void Recorder::AddFatigueTerm(int k) {
-  const float seconds = (doc_.recordTime[k] - doc_.recordTime[k - 1]) * 60.0f;
-  for (int c = 0; c < kVibChannels; ++c) {
-    float s = sums_[c] + seconds * doc_.recordFatigueRate[c][k];
-    sums_[c] = s > kFloor ? s : kFloor;
-  }
+  for (int c = 0; c < kVibChannels; ++c) sums_[c] = chamber::AddFatigueTerm(sums_[c], doc_, c, k);
 }
 
 void Recorder::RecomputeFatigueSums(int throughRecord) {

@@ -22,6 +22,10 @@ class CChamberDoc;
 // the record capacity: the time and vibration-controller columns and the channels in use.
 void FillRecordsForward(CChamberDoc& doc);
 
+// The fatigue sum of one channel after record k (k >= 1): record k adds its fatigue
+// rate times the seconds since record k - 1; the sum never falls below 1e-20.
+float AddFatigueTerm(float sum, const CChamberDoc& doc, int channel, int k);
+
 class Recorder {
  public:
   // Saves the data file before a thinning (called only when saveAfterCompression is set).

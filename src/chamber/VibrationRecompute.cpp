@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "analysis/AnalysisState.h"
@@ -36,7 +37,7 @@ analysis::AnalysisSettings AnalysisSettingsOf(const CChamberDoc& doc) {
   return s;
 }
 
-bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
+analysis::AnalysisSettings ApplyAnalysisLimits(CChamberDoc& doc) {
   const analysis::AnalysisSettings limited = analysis::LimitAnalysisSettings(AnalysisSettingsOf(doc));
   doc.sampleRate = static_cast<float>(limited.sampleRate);
   doc.bandLow = static_cast<float>(limited.bandLow);
@@ -46,17 +47,29 @@ bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
   doc.psdAveraging = limited.psdAveraging;
   doc.blockLength = limited.blockLength;
   doc.spectrumLength = limited.lines;
+  return limited;
+}
 
+std::unique_ptr<analysis::AnalysisState> ConfiguredAnalysis(const analysis::AnalysisSettings& settings,
+                                                           const char* purpose) {
   std::unique_ptr<analysis::AnalysisState> state;
   try {
     state = std::make_unique<analysis::AnalysisState>();
   } catch (const std::bad_alloc&) {
     state.reset();
   }
-  if (!state || !state->Configure(limited)) {
-    platform::LogError("out of memory for the vibration analysis of a loaded file");
-    return false;
+  if (!state || !state->Configure(settings)) {
+    platform::LogError(std::string("out of memory for ") + purpose);
+    return nullptr;
   }
+  return state;
+}
+
+bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
+  const analysis::AnalysisSettings limited = ApplyAnalysisLimits(doc);
+  const std::unique_ptr<analysis::AnalysisState> state =
+      ConfiguredAnalysis(limited, "the vibration analysis of a loaded file");
+  if (!state) return false;
   const int channels = limited.channelCount;
   const auto blockLength = static_cast<std::size_t>(limited.blockLength);
   for (int c = 0; c < channels; ++c) {

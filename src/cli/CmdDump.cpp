@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chamber/ChamberJson.h"
+#include "chamber/ChamberJsonStream.h"
 #include "chamber/OpenAnyChamberFile.h"
 #include "cli/ChamberInput.h"
 #include "cli/JsonText.h"
@@ -34,9 +35,13 @@ int RunDump(CliContext& context, const std::vector<std::string>& args) {
     messages.push_back({{"caption", FromCp1252(m.caption)}, {"text", FromCp1252(m.text)}});
   }
   out["messages"] = messages;
-  if (opened.dataFile) out.update(chamber::RecordsToJson(*doc));
-  const std::string text = out.dump(2) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (opened.dataFile) {
+    // A full data file's records are written as they are formatted, not built first.
+    if (!chamber::WriteJsonWithRecords(stdout, std::move(out), *doc)) return CliError("dump", "writing failed");
+  } else {
+    const std::string text = out.dump(2) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
   return complete ? 0 : 1;
 }
 

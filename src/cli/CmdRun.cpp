@@ -1,7 +1,9 @@
-// kelvora-cli run: runs a chamber test without a desktop. The main cycle ticks every
-// 100 ms of a virtual clock that runs N times real time; with the simulated controller
-// its pacing follows the same clock in lock step, so a seeded run is deterministic and
-// a day-long profile dry-runs in seconds.
+// kelvora-cli run: runs a chamber test without a desktop, on the same running-chamber
+// assembly as the desktop program. The main cycle ticks every 100 ms of the run's
+// clock. On the simulated chamber that clock is virtual and runs N times real time, and
+// the chamber's polls are served on this thread between ticks, so a seeded run is
+// deterministic and a day-long profile dry-runs in well under a second. A real
+// controller is driven in real time by its own worker.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,22 +13,19 @@
 #include <thread>
 #include <vector>
 
-#include "app/MainCycle.h"
-#include "app/ScheduleFlags.h"
-#include "app/StatusMessage.h"
-#include "app/StatusSender.h"
 #include "chamber/ChamberDoc.h"
-#include "chamber/DewPoint.h"
 #include "chamber/Limits.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonText.h"
 #include "controllers/DriverFactory.h"
-#include "controllers/Simulated.h"
+#include "controllers/SerialController.h"
+#include "platform/Clock.h"
 #include "platform/Dispatcher.h"
-#include "platform/LockstepClock.h"
 #include "platform/Text.h"
+#include "station/ChamberStation.h"
+#include "station/StarterProfile.h"
 
 namespace kelvora::cli {
 namespace {
@@ -39,6 +38,7 @@ constexpr int kExitStopped = 1;        // any other stop
 constexpr int kExitUsage = 2;
 constexpr int kExitUntilReached = 3;   // --until-minutes ended the run
 constexpr int kExitLimit = 4;          // a reading left its limits
+constexpr int kExitNoAnswer = 5;       // the controller never answered
 constexpr int kExitInterrupted = 130;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -80,11 +80,7 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args) {
       return std::nullopt;
     }
   }
-  if (o.profile.empty()) {
-    std::fprintf(stderr, "kelvora-cli run: a profile (.qcp) or data file (.qcd) is needed\n");
-    return std::nullopt;
-  }
-  return o;
+  return o;   // no profile: the last chamber test, as the desktop program opens it
 }
 
 bool HasTestFileExtension(const std::string& path) {
@@ -117,110 +113,67 @@ void PrintProgress(const chamber::RunEngine& engine, const chamber::CChamberDoc&
   std::fflush(stdout);
 }
 
+int StopExitCode(const chamber::CChamberDoc& doc) {
+  return doc.stopCode == chamber::stopcode::kEndOfTimedTest ? kExitEndOfTest
+         : chamber::IsLimitStopCode(doc.stopCode)           ? kExitLimit
+                                                            : kExitStopped;
+}
+
+bool OpenTheTest(station::ChamberStation& station, const RunOptions& options, platform::Prompt& prompt) {
+  if (options.profile.empty()) return station.OpenChamberTest({});
+  // Quiet: a headless run asks no question about the data folder.
+  if (!station.OpenTestFile(options.profile, true)) {
+    prompt.Show("Unable to open the specified file.\nPlease try another file name.", "File Message",
+                platform::Buttons::Ok, platform::Icon::Error, true);
+    return false;
+  }
+  return true;
+}
+
 int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   const auto options = ParseOptions(args);
   if (!options) return kExitUsage;
-  if (!HasTestFileExtension(options->profile)) {
+  if (!options->profile.empty() && !HasTestFileExtension(options->profile)) {
     context.prompt->Show("Invalid test profile name.\nPlease try another file name.", "File Message",
                          platform::Buttons::Ok, platform::Icon::Error, true);
     return kExitUsage;
   }
 
-  const app::Folders& folders = context.folders;
-  const platform::IniFile ini = app::ChamberIni(folders);
-
-  platform::LockstepClock clock(std::chrono::system_clock::now());
-  clock.SetObservationRelativeSleeps(true);
-  platform::QueueDispatcher queue;
-  platform::LockstepDispatcher lockstepDispatcher(queue, clock);
-
-  // Only the simulated chamber paces itself on this clock. A real controller answers in
-  // real time and its protocol pauses (20 ms before each Modbus send) must be real
-  // time too: on the 100 ms ticks of this clock each pause would last until the next
-  // tick. For a real controller the clock merely follows real time (speed 1).
-  const bool lockstep = controllers::CreatesSimulatedDriver(controllers::StoredControllerType(ini.path()));
-  if (!lockstep && options->speed != 1.0) {
+  station::ApplyFreshMachineDefaults(context.folders);
+  const platform::IniFile ini = app::ChamberIni(context.folders);
+  // Only the simulated chamber runs on a virtual clock. A real controller answers in
+  // real time and its protocol pauses (20 ms before each Modbus send) are real time too.
+  const bool simulated = controllers::CreatesSimulatedDriver(controllers::StoredControllerType(ini.path()));
+  if (!simulated && options->speed != 1.0) {
     std::fprintf(stderr, "kelvora-cli run: --speed needs the simulated controller (Controller Type 3)\n");
     return kExitUsage;
   }
 
-  // The driver first, as the program starts: the document copies its capabilities.
-  controllers::ControllerContext driverContext;
-  driverContext.iniFile = ini.path();
-  driverContext.programFolder = folders.program;
-  driverContext.dispatcher = lockstep ? static_cast<platform::Dispatcher*>(&lockstepDispatcher) : &queue;
-  driverContext.clock = lockstep ? &clock : nullptr;   // none: real time
-  driverContext.randomSeed = options->seed;
-  controllers::DriverHost host(driverContext);
-
-  // The first poll runs as soon as the driver starts.
-  if (lockstep) clock.MarkBusy();
-  controllers::CSerialController& driver = host.Create();
-  clock.WaitSettled();
-  // The simulated chamber ends a poll one pacing period after it began; between those
-  // instants the clock moves on without waiting for it.
-  const auto pollPeriod = std::chrono::duration_cast<platform::Clock::Duration>(controllers::CSimulated::kPollPacing);
-  std::optional<platform::Clock::Duration> pollEnds;
-  if (lockstep) pollEnds = clock.Monotonic() + pollPeriod;
-
-  chamber::ChamberDocContext docContext;
-  docContext.prompt = context.prompt;
-  docContext.folders = folders;
-  docContext.units = context.settings.units;
-  docContext.controller.tempChannels = driver.tempChannels;
-  docContext.controller.hasHumidity = driver.hasHumidity;
-  docContext.controller.hasVibration = driver.hasVibration;
-  docContext.controller.eventCount = driver.eventCount;
-  docContext.controller.controllerKind = driver.controllerKind;
-  auto doc = chamber::CreateChamberDoc(docContext);
-  if (!doc) {
-    clock.Release();
-    return kExitUsage;
+  std::unique_ptr<platform::Clock> clock;
+  platform::VirtualClock* virtualClock = nullptr;
+  if (simulated) {
+    auto v = std::make_unique<platform::VirtualClock>(std::chrono::system_clock::now());
+    virtualClock = v.get();
+    clock = std::move(v);
+  } else {
+    clock = std::make_unique<platform::RealClock>();
   }
-  if (!doc->OpenFile(options->profile)) {
-    context.prompt->Show("Unable to open the specified file.\nPlease try another file name.", "File Message",
-                         platform::Buttons::Ok, platform::Icon::Error, true);
-    clock.Release();
-    return kExitUsage;
-  }
-  doc->documentMode = 0;
+  platform::QueueDispatcher queue;
 
-  app::ScheduleFlags schedule;
-  chamber::RunSettings settings;
-  settings.auxMask = ini.GetInt("System Parameters", "Aux Mask", 0) & 0xFF;
-  settings.rateLimitRange = context.settings.temperatureRateLimitRange;
-  settings.rateLimitPerMinute = context.settings.temperatureRateLimitRangeValue;
-  settings.vendor = context.settings.vendor;
-  settings.graphRefreshMs = context.settings.graphUpdateMs;
-  chamber::DocumentLimitCheck limits(*doc, context.settings.vendor);
-  chamber::DewPointCheck dewPoint(chamber::DewPointSettingsFrom(context.settings));
-  chamber::RunHooks runHooks;
-  runHooks.limits = &limits;
-  runHooks.dewPoint = &dewPoint;
-  chamber::RunEngine engine(*doc, clock, *context.prompt, schedule, settings, runHooks);
-  engine.SetDriver(&driver);
-  host.SetPollDoneHandler([&] {
-    if (lockstep) clock.MarkBusy();   // the handler releases the next poll
-    engine.OnControllerPoll();
-  });
+  station::StationContext stationContext;
+  stationContext.folders = context.folders;
+  stationContext.settings = context.settings;
+  stationContext.prompt = context.prompt;
+  stationContext.clock = clock.get();
+  stationContext.dispatcher = &queue;
+  stationContext.randomSeed = options->seed;
+  stationContext.inlineSimulatedPolls = simulated;
+  station::ChamberStation station(std::move(stationContext));
+  std::printf("controller: %s\n", station.controllerDescription().c_str());
 
-  // The status line, when [StatusCom] names a port.
-  std::unique_ptr<app::StatusSender> sender;
-  app::BasicStatusTags tags(doc->lastTickText, doc->stopText);
-  std::string statusBuffer;
-  statusBuffer.reserve(app::kStatusBufferSize);
-  app::MainCycleHooks hooks;
-  hooks.chamberReady = [] { return true; };
-  hooks.chamberBar = &engine;
-  hooks.sendStatus = [&] {
-    if (sender) app::SendStatusMessage(*sender, ini, tags, statusBuffer);
-  };
-  app::MainCycle cycle(clock, schedule, hooks);
-  if (app::StatusOutputConfigured(ini)) {
-    sender = std::make_unique<app::StatusSender>(
-        app::StatusSender::OpenerFor(app::ReadStatusPortSettings(ini)));
-    cycle.SetStatusOutput(sender->Start());
-  }
+  if (!OpenTheTest(station, *options, *context.prompt)) return kExitUsage;
+  chamber::CChamberDoc& doc = *station.document();
+  const chamber::RunEngine& engine = *station.engine();
 
   struct sigaction action{};
   action.sa_handler = OnInterrupt;
@@ -229,45 +182,34 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   sigaction(SIGINT, &action, &oldInt);
   sigaction(SIGTERM, &action, &oldTerm);
 
-  chamber::RecordStopCode(*doc, chamber::stopcode::kStarting);
-  engine.RunCommand(chamber::RunCommandType::StartFromBeginning);
+  station.StartFromBeginning();
 
   int exitCode = kExitStopped;
   long printedMinute = -1;
   const auto realStart = std::chrono::steady_clock::now();
   const double realPerTickNs = 1e8 / options->speed;
   for (long tick = 1;; ++tick) {
-    const auto next = clock.Monotonic() + app::MainCycle::kPeriod;
-    if (pollEnds && next < *pollEnds) {
-      clock.AdvanceWithoutWaiting(app::MainCycle::kPeriod);
-    } else if (!clock.Advance(app::MainCycle::kPeriod)) {
-      std::fprintf(stderr, "kelvora-cli run: the controller did not keep pace with the clock\n");
-    }
-    cycle.Tick();
-    if (queue.Drain() > 0 && lockstep) {
-      clock.WaitSettled();   // the next poll has begun and sleeps out its period
-      pollEnds = clock.Monotonic() + pollPeriod;
-    }
+    if (virtualClock) virtualClock->Advance(app::MainCycle::kPeriod);
+    station.Tick();
+    queue.Drain();   // a real controller's poll-done notifications
 
     const bool running = engine.runState() == chamber::RunState::Running;
-    const long minute = static_cast<long>(doc->elapsedMinutes);
+    const long minute = static_cast<long>(doc.elapsedMinutes);
     if (minute != printedMinute && (running || printedMinute < 0)) {
       printedMinute = minute;
-      PrintProgress(engine, *doc);
+      PrintProgress(engine, doc);
     }
     if (!running) {
-      exitCode = doc->stopCode == chamber::stopcode::kEndOfTimedTest ? kExitEndOfTest
-                 : chamber::IsLimitStopCode(doc->stopCode)           ? kExitLimit
-                                                                     : kExitStopped;
+      exitCode = StopExitCode(doc);
       break;
     }
     if (interrupted) {
-      engine.StopButton();
+      station.StopButton();
       exitCode = kExitInterrupted;
       break;
     }
-    if (options->untilMinutes && doc->elapsedMinutes >= *options->untilMinutes) {
-      engine.StopButton();
+    if (options->untilMinutes && doc.elapsedMinutes >= *options->untilMinutes) {
+      station.StopButton();
       exitCode = kExitUntilReached;
       break;
     }
@@ -276,23 +218,28 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
     const auto due = realStart + std::chrono::nanoseconds(static_cast<long long>(realPerTickNs * tick));
     if (due - std::chrono::steady_clock::now() >= 1ms) std::this_thread::sleep_until(due);
   }
-  PrintProgress(engine, *doc);
-  if (exitCode != kExitEndOfTest) std::fprintf(stderr, "%s\n", FromCp1252(doc->stopText).c_str());
+  PrintProgress(engine, doc);
+  if (exitCode != kExitEndOfTest) std::fprintf(stderr, "%s\n", FromCp1252(doc.stopText).c_str());
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGTERM, &oldTerm, nullptr);
-  if (sender) sender->Stop();
-  clock.Release();
-  engine.SetDriver(nullptr);   // a notification still queued must not reach the old driver
-  host.Destroy();
-  queue.Drain();
+  const controllers::CSerialController* driver = station.driver();
+  std::printf("controller communication errors: %d\n", driver ? driver->errorCount.load() : 0);
+  std::fflush(stdout);
+  if (driver && !driver->answered.load() && exitCode != kExitInterrupted) {
+    std::fprintf(stderr,
+                 "kelvora-cli run: the controller never answered (%s); the readings of this run are not "
+                 "the chamber's\n",
+                 station.controllerDescription().c_str());
+    exitCode = kExitNoAnswer;
+  }
   return exitCode;
 }
 
 }  // namespace
 
 KELVORA_CLI_COMMAND(run, "run",
-                    "run PROFILE [--speed N] [--seed S] [--until-minutes M]   run a chamber test headless",
+                    "run [PROFILE] [--speed N] [--seed S] [--until-minutes M]   run a chamber test headless",
                     RunCommand);
 
 }  // namespace kelvora::cli

@@ -105,13 +105,21 @@ CSerialController& DriverHost::Create() {
   // Connected before the start: the first poll runs at once and its notification is
   // what keeps the polls going.
   driver_->SetPollDoneHandler(pollDone_);
-  driver_->Start();
+  inlineSimulated_ = serveSimulatedInline_ ? dynamic_cast<CSimulated*>(driver_.get()) : nullptr;
+  if (inlineSimulated_) {
+    // What the worker would do before its first poll.
+    driver_->Configure();
+    driver_->OpenPort();
+  } else {
+    driver_->Start();
+  }
   return *driver_;
 }
 
 void DriverHost::Destroy() {
   if (!driver_) return;
   driver_->Stop();
+  inlineSimulated_ = nullptr;
   driver_.reset();
 }
 

@@ -11,6 +11,8 @@
 
 namespace kelvora::controllers {
 
+class CSimulated;
+
 struct ControllerTypeInfo {
   int value;             // stored as [Communication] "Controller Type"
   const char* listText;  // text of the selection list
@@ -54,12 +56,19 @@ class DriverHost {
   int controllerType() const { return controllerType_; }
   // Runs on the dispatcher's thread after every poll of whichever driver is current.
   void SetPollDoneHandler(std::function<void()> handler);
+  // From now on a simulated chamber is created without its worker (configured and
+  // opened at once): its owner serves the polls on its own thread.
+  void SetServeSimulatedInline(bool on) { serveSimulatedInline_ = on; }
+  // The current driver when it is a simulated chamber without a worker.
+  CSimulated* inlineSimulated() const { return inlineSimulated_; }
 
  private:
   ControllerContext context_;
   std::unique_ptr<CSerialController> driver_;
   std::function<void()> pollDone_;
   int controllerType_ = 0;
+  bool serveSimulatedInline_ = false;
+  CSimulated* inlineSimulated_ = nullptr;
 };
 
 }  // namespace kelvora::controllers

@@ -10,6 +10,28 @@ constexpr std::size_t kReadChunk = 256;
 // The worker waits on its request events; this only bounds each wait.
 constexpr std::chrono::milliseconds kIdleWait{1000};
 
+// Passes everything through and notes the first byte received.
+class AnswerWatch final : public platform::SerialLine {
+ public:
+  AnswerWatch(std::unique_ptr<platform::SerialLine> line, std::atomic<bool>& answered)
+      : line_(std::move(line)), answered_(answered) {}
+  bool IsOpen() const override { return line_->IsOpen(); }
+  bool Configure(const platform::LineSettings& settings) override { return line_->Configure(settings); }
+  void SetTimeouts(const platform::Timeouts& timeouts) override { line_->SetTimeouts(timeouts); }
+  void Purge() override { line_->Purge(); }
+  long Write(std::span<const std::uint8_t> bytes) override { return line_->Write(bytes); }
+  std::string Read(std::size_t maxBytes) override {
+    std::string bytes = line_->Read(maxBytes);
+    if (!bytes.empty()) answered_.store(true, std::memory_order_relaxed);
+    return bytes;
+  }
+  void Close() override { line_->Close(); }
+
+ private:
+  std::unique_ptr<platform::SerialLine> line_;
+  std::atomic<bool>& answered_;
+};
+
 platform::RealClock& DefaultClock() {
   static platform::RealClock clock;
   return clock;
@@ -69,7 +91,11 @@ void CSerialController::ClearProcessState() {
 void CSerialController::OpenPort() {
   ClearProcessState();
   platform::PortSettings settings = PortSettingsFromFields();
-  port_ = context_.openLine ? context_.openLine(settings) : platform::OpenConfiguredPort(settings);
+  SetPort(context_.openLine ? context_.openLine(settings) : platform::OpenConfiguredPort(settings));
+}
+
+void CSerialController::SetPort(std::unique_ptr<platform::SerialLine> line) {
+  port_ = line ? std::make_unique<AnswerWatch>(std::move(line), answered) : nullptr;
 }
 
 void CSerialController::ClosePort() {

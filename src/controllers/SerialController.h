@@ -103,6 +103,9 @@ class CSerialController {
   std::atomic<char> parity{'n'};
   SharedInt byteSize{0}, stopBits{0};
   SharedInt errorCount{0};
+  // Set once any byte has come from the controller since the driver was made: a run
+  // against a controller that never answered is told apart from a quiet one.
+  std::atomic<bool> answered{false};
   SharedInt tempChannels{0};
   SharedInt hasHumidity{0}, hasVibration{0};
   SharedInt eventCount{0};
@@ -130,7 +133,8 @@ class CSerialController {
   platform::Clock& clock() const;
   // Drivers adjust time-outs or line settings after the base OpenPort through this.
   platform::SerialLine* port() const { return port_.get(); }
-  void SetPort(std::unique_ptr<platform::SerialLine> line) { port_ = std::move(line); }
+  // The line is watched for the first byte that comes (answered).
+  void SetPort(std::unique_ptr<platform::SerialLine> line);
   void ClosePort();
 
  private:

@@ -31,6 +31,7 @@ void CSimulated::Configure() {
   hasVibration = 1;
   eventCount = 16;
   hasCascade = 1;
+  answered = true;   // it always answers
 }
 
 void CSimulated::OpenPort() {
@@ -40,6 +41,11 @@ void CSimulated::OpenPort() {
 }
 
 void CSimulated::Poll() {
+  Exchange();
+  Pace();
+}
+
+void CSimulated::Exchange() {
   controllerKind = kControllerKind;
 
   const double tempRequest = tempSPRequest.load();
@@ -86,8 +92,6 @@ void CSimulated::Poll() {
   if (tempOffRequest[1]) tempPV[1] = kTempOffValue;
   if (vibrationOffRequest) vibrationPV = 0;
   if (humidityOffRequest) humidityPV = 0;
-
-  Pace();
 }
 
 void CSimulated::Pace() {

@@ -39,7 +39,11 @@ class CSimulated : public CSerialController {
   CSimulated(const ControllerContext& context, RandomSource random);
   ~CSimulated() override;
 
+  // One exchange, then the pacing.
   void Poll() override;
+  // The exchange alone: takes the requests and moves the process values one step. A
+  // station that serves the polls itself (dry runs) calls this with no worker running.
+  void Exchange();
   void OpenPort() override;
   void Configure() override;
 

@@ -86,18 +86,23 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
     ::close(fd);
     return false;
   }
+  // Read straight into a buffer of the file's size: no growing, no second copy. A file
+  // that grows meanwhile is read to its end all the same.
   std::string content;
-  char buffer[65536];
+  content.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t filled = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (filled == content.size()) content.resize(content.size() * 2);
+    ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return false;
     }
     if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
   }
+  content.resize(filled);
   ::close(fd);
   bytes = std::move(content);
   return true;

@@ -144,6 +144,7 @@ void CChamberControlButtons::Refresh(const chamber::CChamberDoc* doc, const cham
                                   : "background:#9e9e9e;color:white;font-weight:bold;");
     run_->setEnabled(!running);
     stop_->setEnabled(running);
+    advance_->setEnabled(running);
   }
   for (QWidget* w : humidityRow_) w->setEnabled(hasHumidity);
   for (QWidget* w : vibrationRow_) w->setVisible(hasVibration);

@@ -20,6 +20,7 @@
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "platform/ScaledClock.h"
+#include "station/StarterProfile.h"
 #include "ui/FrameWindows.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordDialog.h"
@@ -100,8 +101,7 @@ bool CControlApp::InitInstance() {
   }
   LoadSettings();
   const platform::IniFile ini = app::ChamberIni(loaded_.folders);
-  // A fresh machine runs the simulated chamber until a controller is chosen.
-  if (!ini.Find("Communication", "Controller Type")) ini.WriteInt("Communication", "Controller Type", 3);
+  station::ApplyFreshMachineDefaults(loaded_.folders);
 
   if (services_.prompt) {
     prompt_ = services_.prompt;
@@ -145,7 +145,13 @@ bool CControlApp::InitInstance() {
   if (const auto bytes = machine_->GetBinary("", "WindowPlacement")) {
     if (const auto placement = app::ParseWindowPlacement(*bytes)) frame_->ApplyPlacement(*placement);
   } else {
-    frame_->resize(1200, 800);
+    // First start: a comfortable size, but never larger than the screen (a laptop at
+    // 1.5 times scaling has little more than 1200 by 700 to give).
+    QSize size(1200, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    }
+    frame_->resize(size);
   }
   frame_->show();
 

@@ -3,6 +3,7 @@
 #include "ui/MainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -20,18 +21,17 @@
 #include <QVBoxLayout>
 
 #include "app/Security.h"
-#include "app/StatusSender.h"
 #include "chamber/ChamberDoc.h"
-#include "chamber/LiveTest.h"
 #include "chamber/RunEngine.h"
-#include "chamber/RunHooks.h"
-#include "controllers/DriverFactory.h"
+#include "controllers/SerialController.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
 #include "ui/SecurityLevelPane.h"
 #include "ui/SecurityMenu.h"
+#include "ui/graphs/ChamberGraph.h"
+#include "ui/define/CChamberPropertySheet.h"
 
 namespace kelvora::ui {
 namespace {
@@ -57,6 +57,7 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
   graphUpdateMs_ = ctx_.settings.graphUpdateMs > 0 ? ctx_.settings.graphUpdateMs : 1000;
   savedGraphUpdateMs_ = graphUpdateMs_;
   graphEnvironment_ = GraphEnvironmentFrom(ctx_.settings);
+  graphEnvironment_.machine = ctx_.machine;
   const platform::IniFile ini = app::ChamberIni(ctx_.folders);
   toolTips_ = ini.GetInt("System Parameters", "ToolTips", 1) != 0;
 
@@ -79,34 +80,30 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
   }
   HideControlBars();   // until a chamber test is open
 
-  CreateDriver();
-  if (app::StatusOutputConfigured(ini)) {
-    statusSender_ = std::make_unique<app::StatusSender>(
-        app::StatusSender::OpenerFor(app::ReadStatusPortSettings(ini)));
-    if (!statusSender_->Start()) statusSender_.reset();
+  station::StationContext stationContext;
+  stationContext.folders = ctx_.folders;
+  stationContext.settings = ctx_.settings;
+  stationContext.prompt = ctx_.prompt;
+  stationContext.clock = ctx_.clock;
+  stationContext.dispatcher = ctx_.dispatcher;
+  stationContext.randomSeed = ctx_.randomSeed;
+  station_ = std::make_unique<station::ChamberStation>(std::move(stationContext));
+  station_->SetGraphRefreshMs(graphUpdateMs_);
+  if (windows_.startOffset) {
+    station_->SetStartOffsetQuestion([this](std::int64_t last) { return windows_.startOffset(last, this); });
   }
-
-  app::MainCycleHooks hooks;
-  hooks.chamberReady = [this] { return doc_ && engine_; };
-  hooks.bars = {nullptr, nullptr, nullptr, nullptr, nullptr};
-  hooks.sendStatus = [this] {
-    if (!statusSender_ || !doc_) return;
-    app::BasicStatusTags tags(doc_->lastTickText, doc_->stopText);
-    app::SendStatusMessage(*statusSender_, app::ChamberIni(ctx_.folders), tags, statusBuffer_);
-  };
-  cycle_ = std::make_unique<app::MainCycle>(*ctx_.clock, schedule_, std::move(hooks));
-  cycle_->SetStatusOutput(statusSender_ != nullptr);
+  station_->AddObserver(this);
   connect(&timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
 }
 
 CMainFrame::~CMainFrame() {
   timer_.stop();
+  // The graph windows go with the base class, after this object's members: their
+  // closing must not reach the frame's commands any more.
+  disconnect(mdi_, nullptr, this, nullptr);
   delete bigDisplay_.data();
-  // The driver's worker goes first: nothing may notify a run engine that is gone.
-  driverHost_.reset();
-  engine_.reset();
-  doc_.reset();
-  if (statusSender_) statusSender_->Stop();
+  station_->RemoveObserver(this);
+  station_.reset();
 }
 
 void CMainFrame::BuildActions() {
@@ -126,6 +123,8 @@ void CMainFrame::BuildActions() {
   add(Command::Exit, "E&xit", {}, &CMainFrame::OnExit);
   add(Command::ImportProfiles, "&Test Profiles", {}, &CMainFrame::OnImportProfiles);
   add(Command::ImportData, "&Data", {}, &CMainFrame::OnImportData);
+  add(Command::NewTest, "New Test", {}, &CMainFrame::OnNewTest, QStyle::SP_FileIcon);
+  add(Command::EditTest, "Edit Test", {}, &CMainFrame::OnEditTest, QStyle::SP_FileDialogContentsView);
   add(Command::RunTest, "Run Test", QKeySequence("F9"), &CMainFrame::OnRunTest, QStyle::SP_MediaPlay);
   add(Command::StopTest, "Sto&p Test", QKeySequence("F10"), &CMainFrame::OnStopTest, QStyle::SP_MediaStop);
   add(Command::Advance, "&Advance to next segment", QKeySequence("F11"), &CMainFrame::OnAdvance,
@@ -151,6 +150,7 @@ void CMainFrame::BuildActions() {
     connect(a, &QAction::triggered, this, [this, i] { OnExtraBar(i); });
     actions_[kExtraCommands[i]] = a;
   }
+  BuildGraphActions();
   actions_[Command::ToolTips]->setChecked(toolTips_);
   actions_[Command::NewGraph]->setEnabled(static_cast<bool>(windows_.newGraph));
   BuildConfigurationActions();
@@ -163,10 +163,15 @@ QAction* CMainFrame::command(Command c) const { return actions_.at(c); }
 void CMainFrame::BuildMenus() {
   fileMenu_ = menuBar()->addMenu("&File");
   fileMenu_->addAction(actions_[Command::OpenTest]);
+  fileMenu_->addAction(actions_[Command::OpenData]);
   fileMenu_->addAction(actions_[Command::SelectTestType]);
   fileMenu_->addSeparator();
   fileMenu_->addAction(actions_[Command::DataFile]);
   fileMenu_->addAction(actions_[Command::Explorer]);
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(actions_[Command::PrintGraph]);
+  fileMenu_->addAction(actions_[Command::PrintOptions]);
+  fileMenu_->addAction(actions_[Command::ScreenPrint]);
   QMenu* import = fileMenu_->addMenu("Import");
   import->addAction(actions_[Command::ImportProfiles]);
   import->addAction(actions_[Command::ImportData]);
@@ -176,6 +181,9 @@ void CMainFrame::BuildMenus() {
   fileMenu_->addAction(actions_[Command::Exit]);
 
   QMenu* test = menuBar()->addMenu("&Test");
+  test->addAction(actions_[Command::NewTest]);
+  test->addAction(actions_[Command::EditTest]);
+  test->addSeparator();
   test->addAction(actions_[Command::RunTest]);
   test->addAction(actions_[Command::StopTest]);
   test->addAction(actions_[Command::Advance]);
@@ -206,20 +214,63 @@ void CMainFrame::BuildMenus() {
   view->addAction(actions_[Command::BigDisplay]);
 
   QMenu* graph = menuBar()->addMenu("&Graph");
-  graph->addAction(actions_[Command::NewGraph]);
-  graph->addAction(actions_[Command::GraphSelection]);
+  for (Command c : {Command::NewGraph, Command::DuplicateGraph, Command::GraphSelection, Command::RefreshGraph}) {
+    graph->addAction(actions_[c]);
+  }
+  graph->addSeparator();
+  graph->addAction(actions_[Command::AutoscaleY]);
+  graph->addAction(actions_[Command::AutoscaleFull]);
+  graph->addSeparator();
+  graph->addAction(actions_[Command::CopyGraph]);
+  graph->addAction(actions_[Command::PrintGraph]);
+  graph->addSeparator();
   graph->addAction(actions_[Command::GraphColors]);
   graph->addAction(actions_[Command::GraphUpdateTime]);
   graph->addAction(actions_[Command::PauseGraphUpdates]);
 
+  QMenu* cursor = menuBar()->addMenu("C&ursor");
+  cursor->addAction(actions_[Command::CursorWindow]);
+  cursor->addSeparator();
+  cursor->addAction(actions_[Command::BaseCursor]);
+  for (Command c : {Command::CursorStandard, Command::CursorDelta, Command::CursorSlope, Command::CursorMinimum,
+                    Command::CursorMaximum, Command::CursorMean, Command::CursorDual, Command::CursorRms}) {
+    cursor->addAction(actions_[c]);
+  }
+  cursor->addAction(actions_[Command::NextCursor]);
+  cursor->addAction(actions_[Command::PreviousCursor]);
+  QMenu* slope = cursor->addMenu("Slope &Units");
+  for (int axis = 0; axis < 2; ++axis) {
+    QMenu* sub = slope->addMenu(axis == 0 ? "&X Axis (log)" : "&Y Axis (log)");
+    auto* group = new QActionGroup(sub);
+    const char* names[] = {"&dB (amplitude)", "&oct", "d&ec", "dB (&power)"};
+    for (int choice = 1; choice <= 4; ++choice) {
+      QAction* a = sub->addAction(names[choice - 1]);
+      a->setCheckable(true);
+      a->setChecked(choice == 2);
+      group->addAction(a);
+      connect(a, &QAction::triggered, this, [this, axis, choice] {
+        OnActiveGraph([axis, choice](CChamberGraph& g) {
+          SlopeUnits units = g.slopeUnits();
+          (axis == 0 ? units.x : units.y) = choice;
+          g.SetSlopeUnits(units);
+        });
+      });
+    }
+  }
+  cursor->addSeparator();
+  for (Command c : {Command::AddAnnotation, Command::RemoveAnnotation, Command::RemoveAllAnnotations,
+                    Command::MoveAnnotation}) {
+    cursor->addAction(actions_[c]);
+  }
+
   QMenu* window = menuBar()->addMenu("&Window");
-  window->addAction("&Cascade", mdi_, &QMdiArea::cascadeSubWindows);
-  window->addAction("&Tile", mdi_, &QMdiArea::tileSubWindows);
+  window->addAction("&Cascade", this, &CMainFrame::CascadeGraphWindows);
+  window->addAction("&Tile", this, &CMainFrame::TileGraphWindows);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  aboutAction_ = help->addAction("&About", this, [this] {
-    ctx_.prompt->Show(ctx_.settings.applicationName + "\nEnvironmental test chamber control", "About");
-  });
+  help->addAction(actions_[Command::StopCodeHelp]);
+  aboutAction_ = actions_[Command::About];
+  help->addAction(aboutAction_);
   // The About entry names the application whenever a menu opens.
   for (QMenu* m : menuBar()->findChildren<QMenu*>()) {
     connect(m, &QMenu::aboutToShow, this, [this] {
@@ -232,7 +283,7 @@ void CMainFrame::BuildToolBar() {
   toolBar_ = addToolBar("Toolbar");
   toolBar_->setObjectName("Toolbar");
   toolBar_->setIconSize(QSize(32, 32));
-  for (Command c : {Command::OpenTest, Command::DataFile, Command::RunTest, Command::StopTest, Command::Advance,
+  for (Command c : {Command::NewTest, Command::OpenTest, Command::EditTest, Command::DataFile, Command::RunTest, Command::StopTest, Command::Advance,
                     Command::NewGraph, Command::PauseGraphUpdates, Command::BigDisplay}) {
     toolBar_->addAction(actions_[c]);
     if (QWidget* w = toolBar_->widgetForAction(actions_[c])) {
@@ -283,35 +334,6 @@ void CMainFrame::BuildStatusBar() {
   statusBar()->addPermanentWidget(filePane_);
 }
 
-void CMainFrame::CreateDriver() {
-  controllers::ControllerContext context;
-  context.iniFile = ctx_.folders.data + "chamber.ini";
-  context.programFolder = ctx_.folders.program;
-  context.dispatcher = ctx_.dispatcher;
-  context.clock = ctx_.clock;
-  context.randomSeed = ctx_.randomSeed;
-  driverHost_ = std::make_unique<controllers::DriverHost>(context);
-  QPointer<CMainFrame> self(this);
-  driverHost_->SetPollDoneHandler([self] {
-    if (self) self->OnControllerPoll();
-  });
-  driverHost_->Create();
-}
-
-controllers::CSerialController* CMainFrame::driver() const {
-  return driverHost_ ? driverHost_->driver() : nullptr;
-}
-
-void CMainFrame::OnControllerPoll() {
-  controllers::CSerialController* drv = driver();
-  if (!drv) return;
-  if (engine_) {
-    engine_->OnControllerPoll();   // releases the next poll itself
-  } else {
-    drv->pollEvent.Set();          // no test open: keep the controller polled
-  }
-}
-
 bool CMainFrame::StartMainTimer() {
   timer_.start(static_cast<int>(app::MainCycle::kPeriod.count()));
   if (!timer_.isActive()) {
@@ -323,9 +345,9 @@ bool CMainFrame::StartMainTimer() {
 }
 
 void CMainFrame::OnTimer() {
-  cycle_->Tick();
-  if (doc_ && engine_) {
-    graphMs_ += cycle_->lastElapsedMs();
+  station_->Tick();
+  if (document() && engine()) {
+    graphMs_ += station_->lastElapsedMs();
     if (graphMs_ >= graphUpdateMs_) {
       graphMs_ = graphMs_ - graphUpdateMs_;
       if (graphMs_ < 0 || graphMs_ >= graphUpdateMs_) graphMs_ = 0;
@@ -339,14 +361,22 @@ void CMainFrame::RefreshWindows() {
   controllers::CSerialController* drv = driver();
   const bool humidity = drv ? drv->hasHumidity.load() != 0 : true;
   const bool vibration = drv ? drv->hasVibration.load() != 0 : false;
-  if (chamberBar_->isVisible()) chamberBar_->Refresh(doc_.get(), engine_.get(), ctx_.settings.units, humidity, vibration);
-  if (bigDisplay_ && doc_) bigDisplay_->Refresh(*doc_, engine_.get(), ctx_.settings.units);
+  if (chamberBar_->isVisible()) chamberBar_->Refresh(document(), engine(), ctx_.settings.units, humidity, vibration);
+  if (bigDisplay_ && document()) bigDisplay_->Refresh(*document(), engine(), ctx_.settings.units);
   actions_[Command::BigDisplay]->setChecked(bigDisplay_ != nullptr);
+  // The toolbar and menu act only when they can, as the bar's buttons do.
+  const bool running = engine() && engine()->IsRunning();
+  actions_[Command::RunTest]->setEnabled(engine() && !running);
+  actions_[Command::StopTest]->setEnabled(running);
+  actions_[Command::Advance]->setEnabled(running);
 }
 
 void CMainFrame::RefreshGraphs() {
   if (windows_.refreshGraph) {
-    for (QMdiSubWindow* w : mdi_->subWindowList()) windows_.refreshGraph(w->widget());
+    // Archived files do not change: only the live test's graphs follow the clock.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+      if (!w->property(kImportedData).toBool()) windows_.refreshGraph(w->widget());
+    }
   }
   emit graphsRefreshed();
 }
@@ -361,7 +391,12 @@ void CMainFrame::SaveBarFlags() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (engine_ && !chamber::MayCloseApplication(*engine_, *ctx_.prompt)) {
+  if (!station_->MayClose()) {
+    event->ignore();
+    return;
+  }
+  // The editor's question comes first: what is typed there is never dropped unasked.
+  if (profileEditor_ && !CloseProfileEditorAsking()) {
     event->ignore();
     return;
   }

@@ -2,8 +2,8 @@
 // The main window: menus, toolbar, status bar, the docked chamber control bar and the
 // hidden measurement bars, the graph windows as MDI children, the big display, the
 // 100 ms main timer, and the rules for opening a chamber test and for closing.
-// It owns the controller driver and the chamber test (document and run engine) for the
-// life of the program; the logic of both lives in the core.
+// It owns the running chamber (ChamberStation: driver, chamber test, main cycle) for the
+// life of the program, ticks it and observes it; the logic lives in the core.
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -16,11 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MainCycle.h"
-#include "app/ScheduleFlags.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
-#include "daq/CalibrationPublisher.h"
+#include "station/ChamberStation.h"
 #include "ui/config/ConfigSheetLink.h"
 #include "ui/graphs/GraphSettings.h"
 
@@ -32,15 +30,18 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
-namespace kelvora::app { class Security; class StatusSender; }
-namespace kelvora::chamber { class CChamberDoc; class DewPointRules; class LimitCheck; class RunEngine; }
-namespace kelvora::controllers { class CSerialController; class DriverHost; }
+namespace kelvora::app { class Security; }
+namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
+namespace kelvora::controllers { class CSerialController; }
 namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore; class Prompt; }
 
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class CChamberGraph;
+class CChamberPropertySheet;
 class CControllerPid;
+class CursorWindow;
 class CChamberControlButtons;
 class SecurityLevelPane;
 
@@ -64,7 +65,13 @@ enum class Command {
   NewGraph, GraphSelection, GraphColors, GraphUpdateTime, PauseGraphUpdates,
   ControlButtons, ResetControlButtons, ToolTips, BigDisplay,
   ExtraTemps, ExtraAccels0, ExtraAccels1, ExtraAccels2, ExtraAccels3,
-  ImportProfiles, ImportData,
+  ImportProfiles, ImportData, NewTest, EditTest,
+  OpenData, PrintGraph, PrintOptions, CopyGraph, ScreenPrint,
+  DuplicateGraph, RefreshGraph, AutoscaleY, AutoscaleFull,
+  CursorWindow, BaseCursor, NextCursor, PreviousCursor,
+  CursorStandard, CursorDelta, CursorSlope, CursorMinimum, CursorMaximum, CursorMean, CursorDual, CursorRms,
+  AddAnnotation, RemoveAnnotation, RemoveAllAnnotations, MoveAnnotation,
+  About, StopCodeHelp,
   RemoteInputs, ChannelLabels, SystemCalibration, TemperatureCalibration, AccelSensitivity, Units,
   SectionHeadPassword,
 };
@@ -98,7 +105,7 @@ struct FrameWindows {
   std::function<std::optional<std::int64_t>(std::int64_t lastRunSeconds, QWidget* parent)> startOffset;
 };
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, private station::StationObserver {
   Q_OBJECT
 
  public:
@@ -126,8 +133,6 @@ class CMainFrame : public QMainWindow {
   bool StartMainTimer();
   // One tick of the main cycle (the main timer calls it every 100 ms).
   void OnTimer();
-  // The poll-done notification of the driver (on the user-interface thread).
-  void OnControllerPoll();
 
   // The computer is about to sleep: an open test stops with "Remote File Stop", saving
   // its data as every stop does.
@@ -152,19 +157,31 @@ class CMainFrame : public QMainWindow {
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
   CChamberBigDisplay* bigDisplay() const;
-  // The measurement code subscribes here for the calibration in force.
-  daq::CalibrationPublisher& calibrationPublisher() { return calibration_; }
+  // The profile editor ("New Test", "Edit Test"); null when it is not open.
+  CChamberPropertySheet* profileEditor() const;
 
   QAction* command(Command c) const;
-  chamber::CChamberDoc* document() const { return doc_.get(); }
-  chamber::RunEngine* engine() const { return engine_.get(); }
-  controllers::CSerialController* driver() const;
+  station::ChamberStation& station() const { return *station_; }
+  chamber::CChamberDoc* document() const { return station_->document(); }
+  chamber::RunEngine* engine() const { return station_->engine(); }
+  controllers::CSerialController* driver() const { return station_->driver(); }
   CChamberControlButtons* chamberBar() const { return chamberBar_; }
   QDockWidget* extraBar(int index) const { return extraBars_.at(static_cast<std::size_t>(index)); }
   QMdiArea* mdiArea() const { return mdi_; }
   QStringList recentFiles() const { return recent_; }
   int graphUpdateMs() const { return graphUpdateMs_; }
   QString filePaneText() const;
+
+  // Opens a data file (".qcd") as a document of its own in new graph windows, marked as
+  // archived data; the open test goes on untouched. False, with a message unless quiet,
+  // when the file cannot be read.
+  bool OpenDataDocument(const std::string& path, bool quiet = false);
+  // The graph window in front (also while another window has the focus), or null.
+  CChamberGraph* activeGraph() const;
+  CursorWindow* cursorWindow() const;
+  // Graph windows fill the graph area: one above the other up to three, else a grid.
+  void TileGraphWindows();
+  void CascadeGraphWindows();
 
   // Imports an old data file into a document of its own and shows it in a new graph
   // window, which owns that document; the open test is left as it is. False, with no
@@ -192,22 +209,16 @@ class CMainFrame : public QMainWindow {
   void BuildToolBar();
   void BuildBars();
   void BuildStatusBar();
-  void CreateDriver();
-  // Stops, deletes and creates the driver again from the stored selection; the open
-  // test goes on with the new one.
-  void RecreateDriver();
-  std::unique_ptr<chamber::CChamberDoc> NewDocument();
-  bool OpenChamberTest(const std::string& path);
-  void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);
-  void CloseDocument();
+  // station::StationObserver
+  void TestClosing() override;
+  void TestOpened() override;
+  void DriverReplacing() override;
   void CloseTestGraphWindows();
-  void StopOpenTest();
   void ShowBarsByFlags();
   void HideControlBars();
   void AddRecentFile(const std::string& path);
   void RemoveRecentFile(const QString& path);
   void RebuildRecentMenu();
-  void CheckDataFolder();
   void RefreshWindows();
   void RefreshGraphs();
   void SaveBarFlags();
@@ -231,12 +242,27 @@ class CMainFrame : public QMainWindow {
   ConfigSheetLink ConfigurationLink();
   void ApplyUnitChange(const app::UnitChoices& choices, const app::UnitFactors& factors);
   void ApplyChannelLabels(const chamber::ChannelLabels& labels);
-  void ApplyCalibration(const app::Calibration& calibration, bool iepeChanged);
-  // The live test's document and every document of imported data a graph window shows.
-  std::vector<chamber::CChamberDoc*> OpenDocuments() const;
+  // Every document of its own (archived or imported data) a graph window shows.
+  std::vector<chamber::CChamberDoc*> DataDocuments() const;
   void OnNewGraph();
   void OnNewGraphOfKind(int kind);
   QMdiSubWindow* OpenGraphWindow(chamber::CChamberDoc& doc, const GraphSettings& settings, const QString& fileText);
+  // A further window on the document of `like` (the live test or an archived file).
+  QMdiSubWindow* OpenGraphWindowLike(QMdiSubWindow* like, const GraphSettings& settings);
+  QRect NewGraphGeometry() const;
+  void BuildGraphActions();
+  void OnOpenData();
+  void OnPrintGraph();
+  void OnPrintOptions();
+  void OnCopyGraph();
+  void OnScreenPrint();
+  void OnDuplicateGraph();
+  void OnToggleCursorWindow();
+  void OnAbout();
+  void OnStopCodeHelp();
+  void UpdateGraphCommands();
+  // Runs `fn` on the active graph window, if there is one.
+  void OnActiveGraph(const std::function<void(CChamberGraph&)>& fn);
   void OpenDefaultGraphs();
   void OpenBigDisplay();
   void PlaceBigDisplay(const app::WindowPlacement& placement);
@@ -251,10 +277,17 @@ class CMainFrame : public QMainWindow {
   void OnResetControlButtons();
   void OnToolTips();
   void OnExtraBar(int index);
+  void OnNewTest();
+  void OnEditTest();
+  void OpenProfileEditor(bool newTest);
+  void CloseProfileEditor();
+  bool CloseProfileEditorAsking();
+  // The edited profile becomes the test's: a new test gets a document of its own.
+  void KeepEditedProfile(const chamber::CChamberDoc& edited, bool newTest);
+  void StopForChangedParameters();
 
   FrameContext ctx_;
   FrameWindows windows_;
-  daq::CalibrationPublisher calibration_{ctx_.settings.calibration};
   QMdiArea* mdi_ = nullptr;
   CChamberControlButtons* chamberBar_ = nullptr;
   // RepShock, Temps 3-16, Accels 5-8, Accels 9-12, Accels 13-16.
@@ -274,19 +307,14 @@ class CMainFrame : public QMainWindow {
   QLabel* filePane_ = nullptr;
   QStringList recent_;
 
-  std::unique_ptr<controllers::DriverHost> driverHost_;
-  std::unique_ptr<chamber::CChamberDoc> doc_;
-  std::unique_ptr<chamber::RunEngine> engine_;
-  // The engine's limit check and dew-point rules, made for the open document.
-  std::unique_ptr<chamber::LimitCheck> limits_;
-  std::unique_ptr<chamber::DewPointRules> dewPoint_;
-  app::ScheduleFlags schedule_;
-  std::unique_ptr<app::MainCycle> cycle_;
-  std::unique_ptr<app::StatusSender> statusSender_;
-  std::string statusBuffer_;
+  std::unique_ptr<station::ChamberStation> station_;
+  // SelectTest restores the graph layout itself, after the bars are shown.
+  bool selectingTest_ = false;
   QTimer timer_;
   QPointer<CChamberBigDisplay> bigDisplay_;
   QPointer<CControllerPid> pidWindow_;
+  QPointer<CursorWindow> cursorWindow_;
+  QPointer<CChamberPropertySheet> profileEditor_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;
   int graphUpdateMs_ = 1000;

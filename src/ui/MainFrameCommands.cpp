@@ -34,7 +34,7 @@ void CMainFrame::OnOpenTest() {
   choice.filter =
       "Chamber Profiles (*.qcp)|*.qcp|All Profiles (*.q?p)|*.q?p|Extract profile from data (*.q?d)|*.q?d||";
   choice.defaultExtension = "qcp";
-  choice.initialPath = doc_ && !doc_->profilePath.empty() ? doc_->profilePath : LastChamberTest();
+  choice.initialPath = document() && !document()->profilePath.empty() ? document()->profilePath : LastChamberTest();
   if (const auto file = ctx_.prompt->ChooseFile(choice)) OpenTestFile(*file, false);
 }
 
@@ -42,40 +42,40 @@ void CMainFrame::OnSelectTestType() { SelectTest(kTestKindChamber, {}); }
 
 void CMainFrame::OnRunTest() {
   if (graphsPaused_) OnPauseGraphUpdates();   // a run always starts with live graphs
-  if (engine_) engine_->StartButton();
+  station_->StartButton();
   RefreshWindows();
 }
 
 void CMainFrame::OnStopTest() {
-  if (engine_) engine_->StopButton();
+  station_->StopButton();
   RefreshWindows();
 }
 
 void CMainFrame::OnAdvance() {
-  if (engine_) engine_->AdvanceSegment();
+  station_->Advance();
 }
 
 void CMainFrame::OnResetData() {
-  if (!engine_) return;
+  if (!engine()) return;
   if (ctx_.security && !ctx_.security->RequireShiftHead()) return;
-  if (engine_->ClearData()) RefreshGraphs();
+  if (station_->ClearData()) RefreshGraphs();
 }
 
 void CMainFrame::OnManualEdit() {
-  if (!engine_ || !windows_.manualEdit) return;
+  if (!engine() || !windows_.manualEdit) return;
   if (ctx_.security && !ctx_.security->RequireShiftHead()) return;
-  windows_.manualEdit(*engine_, driver(), this);
+  windows_.manualEdit(*engine(), driver(), this);
 }
 
 void CMainFrame::OnDataFile() {
-  if (!engine_) return;
-  if (engine_->SaveDataFile()) {
-    statusBar()->showMessage("Saved " + QFile::decodeName(QByteArray::fromStdString(doc_->AutomaticDataFileName())), 5000);
+  if (!engine()) return;
+  if (station_->SaveDataFile()) {
+    statusBar()->showMessage("Saved " + QFile::decodeName(QByteArray::fromStdString(document()->AutomaticDataFileName())), 5000);
   }
 }
 
 void CMainFrame::OnExplorer() {
-  const std::string folder = doc_ && !doc_->dataFolder.empty() ? doc_->dataFolder : ctx_.folders.data;
+  const std::string folder = document() && !document()->dataFolder.empty() ? document()->dataFolder : ctx_.folders.data;
   QProcess process;
   process.setProgram("xdg-open");
   process.setArguments({QFile::decodeName(QByteArray::fromStdString(folder))});
@@ -84,32 +84,36 @@ void CMainFrame::OnExplorer() {
   }
 }
 
+void CMainFrame::OnStopCodeHelp() {
+  // The help topic of the code, as the help file numbers them; without a code, the
+  // topic of the test kind.
+  const int code = document() ? document()->stopCode : 0;
+  const int topic = code != 0 ? code + 0x40000 : (testKind_ + 1264) * 256;
+  const std::string text = code != 0 ? chamber::StopCodeText(code) : std::string("No stop code is set.");
+  ctx_.prompt->Show(platform::FormatC("Stop code 0x%04X: %s\n\nHelp topic %d", code, text.c_str(), topic), "Stop Code");
+}
+
 void CMainFrame::OnDiagnosticCounters() {
   const controllers::CSerialController* drv = driver();
   ctx_.prompt->Show(platform::FormatC("Controller Errors: %d", drv ? drv->errorCount.load() : 0), "Diagnostic Counters");
 }
 
-void CMainFrame::RecreateDriver() {
+void CMainFrame::DriverReplacing() {
   ClosePidWindow();   // it works on the driver that goes now
-  if (engine_) engine_->SetDriver(nullptr);
-  driverHost_->Recreate();
-  if (engine_) engine_->SetDriver(driver());
 }
 
 void CMainFrame::OnSystemSuspend() {
-  if (!doc_ || !engine_) return;
-  chamber::StopForSuspend(*engine_);
+  if (!engine()) return;
+  station_->Suspend();
   RefreshWindows();
 }
 
 void CMainFrame::OnSystemResume() {
-  // The serial line may have been reset while asleep (an adapter on USB comes back as
-  // a new device): the port is opened afresh and the controller set up again.
-  RecreateDriver();
+  station_->Resume();
 }
 
 void CMainFrame::OnImportProfiles() {
-  if (!doc_) return;
+  if (!document()) return;
   platform::FileChoice choice;
   choice.title = "Import Test Profiles";
   choice.filter = "Old Chamber Profiles (*.chm)|*.chm||";
@@ -117,7 +121,7 @@ void CMainFrame::OnImportProfiles() {
   choice.initialPath = ctx_.folders.data + "Profiles/";
   const auto file = ctx_.prompt->ChooseFile(choice);
   if (!file) return;
-  if (!chamber::ImportOldProfileCommand(*doc_, *file)) return;
+  if (!chamber::ImportOldProfileCommand(*document(), *file)) return;
   RefreshWindows();
   RefreshGraphs();
 }
@@ -142,6 +146,7 @@ void CMainFrame::OnGraphUpdateTime() {
   } else {
     graphUpdateMs_ = ms;
   }
+  station_->SetGraphRefreshMs(graphUpdateMs_);
 }
 
 void CMainFrame::OnPauseGraphUpdates() {
@@ -152,6 +157,7 @@ void CMainFrame::OnPauseGraphUpdates() {
     graphUpdateMs_ = savedGraphUpdateMs_;
   }
   graphsPaused_ = !graphsPaused_;
+  station_->SetGraphRefreshMs(graphUpdateMs_);
   actions_[Command::PauseGraphUpdates]->setChecked(graphsPaused_);
 }
 

@@ -3,15 +3,11 @@
 // and the big display, calibration to the measurement code, and a new driver when the
 // controller or its line changed.
 #include <QAction>
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <algorithm>
 
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
-#include "chamber/RunEngine.h"
-#include "chamber/StopCodes.h"
 #include "controllers/CommunicationSettings.h"
 #include "ui/BigDisplay.h"
 #include "ui/MainFrame.h"
@@ -35,15 +31,6 @@ constexpr ConfigCommand kConfigCommands[] = {
     {Command::AccelSensitivity, ConfigPageId::AccelSensitivity, "&Accelerometer Sensitivity"},
     {Command::Units, ConfigPageId::Units, "&Units"},
 };
-
-// The profile definition window is built elsewhere; it is found by its class name so
-// the frame needs none of its headers.
-bool DefineTestWindowOpen() {
-  const auto widgets = QApplication::allWidgets();
-  return std::any_of(widgets.begin(), widgets.end(), [](const QWidget* w) {
-    return w->inherits("kelvora::ui::CChamberDefine") && w->isVisible();
-  });
-}
 
 }  // namespace
 
@@ -73,11 +60,7 @@ void CMainFrame::OnConfiguration(ConfigPageId page) {
   // new driver as much as another controller does.
   const bool lineChanged = controllers::CommunicationSettingsChanged(lineBefore, controllers::StoredCommunication(ini));
   if (!controllerChanged && !lineChanged) return;
-  if (engine_ && engine_->IsRunning()) {
-    StopOpenTest();
-    chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
-  }
-  RecreateDriver();
+  station_->ControllerSelectionChanged();
   RefreshWindows();
 }
 
@@ -86,49 +69,41 @@ ConfigSheetLink CMainFrame::ConfigurationLink() {
   link.security = ctx_.security;
   link.unitChoices = ctx_.settings.unitChoices;
   link.calibration = ctx_.settings.calibration;
-  link.defineTestOpen = DefineTestWindowOpen;
+  // The profile editor holds values in the units in force.
+  link.defineTestOpen = [this] { return profileEditor() != nullptr; };
   link.unitsApplied = [this](const app::UnitChoices& choices, const app::UnitFactors& factors) {
     ApplyUnitChange(choices, factors);
   };
   link.labelsApplied = [this](const chamber::ChannelLabels& labels) { ApplyChannelLabels(labels); };
   link.calibrationApplied = [this](const app::Calibration& calibration, bool iepeChanged) {
-    ApplyCalibration(calibration, iepeChanged);
+    ctx_.settings.calibration = calibration;
+    station_->ChangeCalibration(calibration, iepeChanged);
+    RefreshWindows();
   };
   // No measurement device yet: input calibration stays unavailable.
   return link;
 }
 
 void CMainFrame::ApplyUnitChange(const app::UnitChoices& choices, const app::UnitFactors& factors) {
-  StopOpenTest();
   const app::UnitFactors old = ctx_.settings.units;
   ctx_.settings.unitChoices = choices;
   ctx_.settings.units = factors;
-  for (chamber::CChamberDoc* doc : OpenDocuments()) doc->ConvertUnits(old, factors);
+  station_->ChangeUnits(choices, factors);
+  for (chamber::CChamberDoc* doc : DataDocuments()) doc->ConvertUnits(old, factors);
   graphEnvironment_.units = factors;
   if (windows_.setGraphEnvironment) {
     for (QMdiSubWindow* sub : mdi_->subWindowList()) windows_.setGraphEnvironment(sub->widget(), graphEnvironment_);
   }
   if (bigDisplay_) bigDisplay_->InvalidateLabels();
-  // The controller set-up goes out again in the new units.
-  RecreateDriver();
   RefreshWindows();
   RefreshGraphs();
 }
 
 void CMainFrame::ApplyChannelLabels(const chamber::ChannelLabels& labels) {
-  if (doc_) chamber::CopyChannelLabels(labels, *doc_);
+  if (document()) chamber::CopyChannelLabels(labels, *document());
   if (bigDisplay_) bigDisplay_->InvalidateLabels();
   RefreshWindows();
   RefreshGraphs();
-}
-
-void CMainFrame::ApplyCalibration(const app::Calibration& calibration, bool iepeChanged) {
-  ctx_.settings.calibration = calibration;
-  // The measurement device is set up again for a new excitation, which a running test
-  // must not see halfway.
-  if (iepeChanged) StopOpenTest();
-  calibration_.Publish(calibration, iepeChanged);
-  RefreshWindows();
 }
 
 }  // namespace kelvora::ui

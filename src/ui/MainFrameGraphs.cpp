@@ -18,21 +18,34 @@
 #include "platform/MachineStore.h"
 #include "ui/BigDisplay.h"
 #include "ui/MainFrame.h"
+#include "platform/Prompt.h"
 #include "ui/graphs/GraphLayout.h"
+#include "ui/graphs/GraphSettingsRecord.h"
 
 namespace kelvora::ui {
 namespace {
 
-// Keeps an imported document alive exactly as long as the graph window showing it.
+// Keeps a document of its own (an archived or imported file) alive as long as any graph
+// window shows it. Created after the graph widget, so it is destroyed after it: the
+// graph never outlives its document.
 class DocumentHolder final : public QObject {
  public:
-  DocumentHolder(std::unique_ptr<chamber::CChamberDoc> doc, QObject* parent)
-      : QObject(parent), doc_(std::move(doc)) {}
-  chamber::CChamberDoc* doc() const { return doc_.get(); }
+  DocumentHolder(std::shared_ptr<chamber::CChamberDoc> doc, QObject* parent)
+      : QObject(parent), doc_(std::move(doc)) {
+    setObjectName(kName);
+  }
+  static constexpr const char* kName = "kelvoraDocumentHolder";
+  const std::shared_ptr<chamber::CChamberDoc>& document() const { return doc_; }
 
  private:
-  std::unique_ptr<chamber::CChamberDoc> doc_;
+  std::shared_ptr<chamber::CChamberDoc> doc_;
 };
+
+// By name: the holder has no meta-object of its own for findChild to tell it by.
+DocumentHolder* HolderOf(QMdiSubWindow* sub) {
+  return sub ? dynamic_cast<DocumentHolder*>(sub->findChild<QObject*>(DocumentHolder::kName, Qt::FindDirectChildrenOnly))
+             : nullptr;
+}
 
 app::WindowPlacement PlacementOf(const QRect& r, std::uint32_t showState) {
   app::WindowPlacement p;
@@ -57,23 +70,58 @@ QRect Reachable(QRect r, QSize screen) {
 constexpr const char* kGraphName = "kelvoraGraphName";
 
 void SetGraphTitle(QMdiSubWindow* sub, int kind) {
-  const char* titles[] = {"Temperature", "Humidity", "Vibration"};
-  sub->setWindowTitle(QString("%1 - %2").arg(sub->property(kGraphName).toString(),
-                                            titles[std::clamp(kind - kTemperatureGraph, 0, 2)]));
+  const char* titles[] = {"Temperature", "Humidity", "Vibration", "Accumulated Fatigue", "Sigma Profile",
+                          "Spectral Density", "Vibration Waveform", "Velocity Waveform", "Displacement Waveform"};
+  QString title = QString("%1 - %2").arg(sub->property(kGraphName).toString(),
+                                         titles[std::clamp(kind - kTemperatureGraph, 0, 8)]);
+  if (sub->property(CMainFrame::kImportedData).toBool()) title += " (archived data)";
+  sub->setWindowTitle(title);
 }
 
 }  // namespace
 
 void CMainFrame::OnNewGraph() {
-  // Temperature first, then humidity, then vibration, then round again.
+  // Temperature first, then humidity, then vibration, then round again; on the document
+  // of the window in front, so an archived file gets its new graph too.
   constexpr int kKinds[] = {kTemperatureGraph, kHumidityGraph, kVibrationGraph};
-  OnNewGraphOfKind(kKinds[mdi_->subWindowList().size() % 3]);
+  GraphSettings settings;
+  settings.kind = kKinds[mdi_->subWindowList().size() % 3];
+  QMdiSubWindow* front = mdi_->currentSubWindow();
+  if (front && front->property(kImportedData).toBool()) {
+    OpenGraphWindowLike(front, settings);
+    return;
+  }
+  OnNewGraphOfKind(settings.kind);
+}
+
+QMdiSubWindow* CMainFrame::OpenGraphWindowLike(QMdiSubWindow* like, const GraphSettings& settings) {
+  DocumentHolder* holder = HolderOf(like);
+  if (!holder) {
+    return document() ? OpenGraphWindow(*document(), settings, filePaneText()) : nullptr;
+  }
+  QMdiSubWindow* sub = OpenGraphWindow(*holder->document(), settings, like->property(kGraphName).toString());
+  if (!sub) return nullptr;
+  sub->setProperty(kImportedData, true);
+  new DocumentHolder(holder->document(), sub);
+  SetGraphTitle(sub, settings.kind);
+  return sub;
+}
+
+QRect CMainFrame::NewGraphGeometry() const {
+  // As wide as the graph area (graphs read best wide), a little less high, stepped down
+  // per window so each title bar shows.
+  const QSize area = mdi_->viewport()->size();
+  if (area.width() < 200 || area.height() < 200) return QRect(0, 0, 760, 480);
+  const int n = static_cast<int>(mdi_->subWindowList().size());
+  const int height = std::max(300, area.height() * 2 / 3);
+  const int step = 28 * (n % 5);
+  return QRect(step, step, std::max(400, area.width() - step), std::min(height, area.height() - step));
 }
 
 void CMainFrame::OnNewGraphOfKind(int kind) {
   GraphSettings settings;
   settings.kind = kind;
-  if (doc_) OpenGraphWindow(*doc_, settings, filePaneText());
+  if (document()) OpenGraphWindow(*document(), settings, filePaneText());
 }
 
 QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, const GraphSettings& settings,
@@ -86,14 +134,14 @@ QMdiSubWindow* CMainFrame::OpenGraphWindow(chamber::CChamberDoc& doc, const Grap
   sub->setProperty(kGraphName, fileText);
   SetGraphTitle(sub, settings.kind);
   sub->setWindowIcon(windowIcon());
-  sub->resize(640, 420);
+  sub->setGeometry(NewGraphGeometry());
   sub->show();
   if (windows_.refreshGraph) windows_.refreshGraph(graph);
   return sub;
 }
 
 void CMainFrame::OpenDefaultGraphs() {
-  if (!doc_) return;
+  if (!document()) return;
   OnNewGraphOfKind(kTemperatureGraph);
   const controllers::CSerialController* drv = driver();
   if (!drv || drv->hasHumidity.load() != 0) OnNewGraphOfKind(kHumidityGraph);
@@ -110,7 +158,84 @@ void CMainFrame::StackGraphWindows() {
   if (area.width() < 200 || area.height() < 200) return;
   // Graphs read best wide.
   const int height = area.height() / static_cast<int>(windows.size());
-  for (int i = 0; i < windows.size(); ++i) windows[i]->setGeometry(0, i * height, area.width(), height);
+  for (int i = 0; i < windows.size(); ++i) {
+    if (windows[i]->isMinimized() || windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry(0, i * height, area.width(), height);
+  }
+}
+
+void CMainFrame::TileGraphWindows() {
+  const auto windows = mdi_->subWindowList();
+  const QSize area = mdi_->viewport()->size();
+  // Up to three graphs stay full width, one above the other; more go two (or three)
+  // abreast, so none gets too flat to read.
+  if (windows.size() <= 3 || area.width() < 200 || area.height() < 200) {
+    StackGraphWindows();
+    return;
+  }
+  const int columns = windows.size() <= 8 ? 2 : 3;
+  const int rows = static_cast<int>((windows.size() + columns - 1) / columns);
+  const int w = area.width() / columns, h = area.height() / rows;
+  for (int i = 0; i < windows.size(); ++i) {
+    if (windows[i]->isMinimized() || windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry((i % columns) * w, (i / columns) * h, w, h);
+  }
+}
+
+void CMainFrame::CascadeGraphWindows() {
+  const auto windows = mdi_->subWindowList();
+  const QSize area = mdi_->viewport()->size();
+  if (windows.isEmpty() || area.width() < 200 || area.height() < 200) return;
+  // Each window keeps most of the area; the steps show every title bar.
+  constexpr int kStep = 28;
+  const int shift = kStep * static_cast<int>(std::min<qsizetype>(windows.size() - 1, 8));
+  const QSize size(std::max(400, area.width() - shift), std::max(300, area.height() - shift));
+  for (int i = 0; i < windows.size(); ++i) {
+    if (windows[i]->isMinimized() || windows[i]->isMaximized()) windows[i]->showNormal();
+    const int at = kStep * (i % 9);
+    windows[i]->setGeometry(at, at, size.width(), size.height());
+    windows[i]->raise();
+  }
+}
+
+bool CMainFrame::OpenDataDocument(const std::string& path, bool quiet) {
+  chamber::ChamberDocContext context;
+  context.prompt = ctx_.prompt;
+  context.folders = ctx_.folders;
+  context.units = ctx_.settings.units;
+  std::shared_ptr<chamber::CChamberDoc> doc = chamber::CreateChamberDoc(context);
+  // Read only to look at: it never becomes the "Last Chamber Test".
+  if (!doc || !doc->OpenFile(path, false)) {
+    if (!quiet) {
+      ctx_.prompt->Show("Unable to open the specified file.\nPlease try another file name.", "File Message",
+                        platform::Buttons::Ok, platform::Icon::Error, true);
+    }
+    return false;
+  }
+  // The graph the file was saved with, else temperature and, with data, humidity.
+  std::vector<GraphSettings> graphs;
+  const auto recordSize = static_cast<std::size_t>(std::clamp<int>(doc->graphSettingsSize, 0, static_cast<int>(doc->graphSettings.size())));
+  if (const auto saved = DecodeGraphSettings(std::span<const std::uint8_t>(doc->graphSettings.data(), recordSize))) {
+    graphs.push_back(*saved);
+  }
+  if (graphs.empty()) {
+    GraphSettings temperature;
+    graphs.push_back(temperature);
+    if (doc->humidityInUse[0]) {
+      GraphSettings humidity;
+      humidity.kind = kHumidityGraph;
+      graphs.push_back(humidity);
+    }
+  }
+  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+  for (const GraphSettings& settings : graphs) {
+    QMdiSubWindow* sub = OpenGraphWindow(*doc, settings, name);
+    if (!sub) return false;
+    sub->setProperty(kImportedData, true);
+    new DocumentHolder(doc, sub);
+    SetGraphTitle(sub, settings.kind);
+  }
+  return true;
 }
 
 bool CMainFrame::ImportOldChamberData(const std::string& path) {
@@ -118,7 +243,7 @@ bool CMainFrame::ImportOldChamberData(const std::string& path) {
   context.prompt = ctx_.prompt;
   context.folders = ctx_.folders;
   context.units = ctx_.settings.units;
-  auto doc = chamber::CreateChamberDoc(context);
+  std::shared_ptr<chamber::CChamberDoc> doc = chamber::CreateChamberDoc(context);
   if (!doc) return false;
   chamber::OldDataGraphValues values;
   if (!doc->ImportOldData(path, &values)) return false;
@@ -135,25 +260,25 @@ bool CMainFrame::ImportOldChamberData(const std::string& path) {
   if (!sub) return false;
   // Not part of the test's layout, and left open when another test opens.
   sub->setProperty(kImportedData, true);
-  // Created after the graph widget, so it is destroyed after it: the graph never
-  // outlives its document.
   new DocumentHolder(std::move(doc), sub);
+  SetGraphTitle(sub, settings.kind);
   return true;
 }
 
-std::vector<chamber::CChamberDoc*> CMainFrame::OpenDocuments() const {
+std::vector<chamber::CChamberDoc*> CMainFrame::DataDocuments() const {
   std::vector<chamber::CChamberDoc*> docs;
-  if (doc_) docs.push_back(doc_.get());
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-    for (QObject* child : sub->children()) {
-      if (const auto* holder = dynamic_cast<const DocumentHolder*>(child)) docs.push_back(holder->doc());
+    const DocumentHolder* holder = HolderOf(sub);
+    // Several windows may show one archived file.
+    if (holder && std::find(docs.begin(), docs.end(), holder->document().get()) == docs.end()) {
+      docs.push_back(holder->document().get());
     }
   }
   return docs;
 }
 
 void CMainFrame::SaveGraphLayout() {
-  if (!doc_) return;
+  if (!document()) return;
   TestGraphLayout layout;
   if (windows_.graphSettings) {
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
@@ -171,7 +296,7 @@ void CMainFrame::SaveGraphLayout() {
 }
 
 void CMainFrame::RestoreGraphLayout() {
-  if (!doc_) return;
+  if (!document()) return;
   const auto layout = LoadTestGraphLayout(*ctx_.machine, graphLayoutNumber());
   if (!layout) {
     // Never saved for this test: the graphs a new operator wants to see first.
@@ -179,7 +304,7 @@ void CMainFrame::RestoreGraphLayout() {
     return;
   }
   for (const GraphWindowLayout& window : layout->graphs) {
-    QMdiSubWindow* sub = OpenGraphWindow(*doc_, window.settings, filePaneText());
+    QMdiSubWindow* sub = OpenGraphWindow(*document(), window.settings, filePaneText());
     if (!sub) break;
     sub->setGeometry(Reachable(RectOf(window.placement.normal), screen() ? screen()->availableSize() : QSize()));
     if (window.placement.showState == app::kShowMaximized) sub->showMaximized();
@@ -228,7 +353,7 @@ void CMainFrame::OpenBigDisplay() {
   if (bigDisplay_) return;
   bigDisplay_ = new CChamberBigDisplay(*ctx_.machine, this);
   connect(bigDisplay_, &CChamberBigDisplay::hideRequested, this, &CMainFrame::ToggleBigDisplay);
-  if (doc_) bigDisplay_->Refresh(*doc_, engine_.get(), ctx_.settings.units);
+  if (document()) bigDisplay_->Refresh(*document(), engine(), ctx_.settings.units);
   actions_[Command::BigDisplay]->setChecked(true);
 }
 

@@ -95,6 +95,17 @@ TEST(ChamberChecksum, SumsSignedBytesMinusOne) {
   EXPECT_EQ(file::Checksum(high), -130);
 }
 
+// The blocked sum agrees with a byte-at-a-time one at every length around its block size.
+TEST(ChamberChecksum, BlockedSumMatchesTheBytewiseSumAtEveryLength) {
+  std::vector<std::uint8_t> bytes(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 97 + 13);
+  for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    std::int32_t expected = -1;
+    for (std::size_t i = 0; i < n; ++i) expected += static_cast<std::int8_t>(bytes[i]);
+    ASSERT_EQ(file::Checksum(std::span(bytes.data(), n)), expected) << n << " bytes";
+  }
+}
+
 TEST_F(ChamberFileTest, ProfileRoundTripKeepsEveryField) {
   FillEveryField(*doc);
   const Bytes bytes = ProfileBytes();

@@ -2,6 +2,12 @@
 // the key.
 #include "ChamberFixture.h"
 #include "chamber/ChamberJson.h"
+#include "chamber/ChamberJsonStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace kelvora::chamber::testing {
 namespace {
@@ -85,6 +91,42 @@ TEST_F(ChamberJsonTest, RecordsCarryRecordCountEntries) {
   EXPECT_EQ(j["recordVibRms"].size(), 16u);
   EXPECT_EQ(j["recordFatigueRate"][15].size(), 3u);
   EXPECT_EQ(j["recordTemp"][15][1].dump(), "-299.9");
+}
+
+
+// The streamed form prints what the tree prints, byte for byte: no records, a few with
+// values of every kind (whole, fraction, off marker, tiny, huge, not a number), and the
+// profile fields around them.
+TEST_F(ChamberJsonTest, StreamedRecordsPrintExactlyAsTheTree) {
+  for (int count : {0, 1, 4}) {
+    doc->recordCount = count;
+    const float values[] = {20.0f, 0.1f, kOffMarker, 1e-7f, 3.4e38f, std::numeric_limits<float>::quiet_NaN()};
+    for (int i = 0; i < count; ++i) {
+      doc->recordTime[i] = 0.0167f * static_cast<float>(i);
+      for (auto& a : doc->recordTemp) a[i] = values[(i + 1) % 6];
+      doc->recordHumidity[3][i] = values[(i + 4) % 6];
+      doc->recordFatigueRate[15][i] = values[(i + 5) % 6];
+    }
+    json head = ProfileToJson(*doc);
+    head["complete"] = true;
+    head["messages"] = json::array({{{"caption", "Notice"}, {"text", "two\nlines"}}});
+    json tree = head;
+    tree.update(RecordsToJson(*doc));
+    const std::string expected = tree.dump(2) + "\n";
+
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_TRUE(WriteJsonWithRecords(out, head, *doc));
+    std::fclose(out);
+    const std::string streamed(text, size);
+    std::free(text);
+    const auto diverges = std::mismatch(streamed.begin(), streamed.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(diverges.first - streamed.begin());
+    EXPECT_TRUE(streamed == expected) << "with " << count << " records, from byte " << at << ": "
+                                      << streamed.substr(at > 40 ? at - 40 : 0, 80) << " | expected "
+                                      << expected.substr(at > 40 ? at - 40 : 0, 80);
+  }
 }
 
 }  // namespace

@@ -411,29 +411,6 @@ namespace {
 
 class LiveTestRules : public RunFixture {};
 
-TEST_F(LiveTestRules, OpenTestFileChecksTheNameStopsTheTestAndReportsFailures) {
-  SetProfile({{0, 20}, {10, 20}});
-  EXPECT_FALSE(OpenTestFile(*engine, "/x/notes.txt", true, prompt));
-  EXPECT_TRUE(prompt.messages.empty());
-  EXPECT_FALSE(OpenTestFile(*engine, "/x/notes.txt", false, prompt));
-  ASSERT_EQ(prompt.messages.size(), 1u);
-  EXPECT_EQ(prompt.messages[0].text, "Invalid test profile name.\nPlease try another file name.");
-  EXPECT_EQ(prompt.messages[0].caption, "File Message");
-
-  engine->StartButton();
-  EXPECT_FALSE(OpenTestFile(*engine, (folder / "missing.qcp").string(), false, prompt));
-  EXPECT_EQ(engine->runState(), RunState::Stopped);
-  EXPECT_EQ(prompt.messages.back().text, "Unable to open the specified file.\nPlease try another file name.");
-
-  const std::string saved = (folder / "saved.qcp").string();
-  doc->dataFolder = (folder / "not-yet").string();
-  ASSERT_TRUE(doc->SaveProfileFile(saved));
-  prompt.answers = {platform::Answer::Yes};
-  EXPECT_TRUE(OpenTestFile(*engine, saved, false, prompt));
-  EXPECT_EQ(prompt.messages.back().caption, "Notice");
-  EXPECT_TRUE(std::filesystem::is_directory(folder / "not-yet"));
-}
-
 TEST_F(LiveTestRules, CloseIsRefusedWhileATestRuns) {
   SetProfile({{0, 20}, {10, 20}});
   EXPECT_TRUE(MayCloseApplication(*engine, prompt));

@@ -13,6 +13,7 @@
 #include "chamber/ChamberDoc.h"
 #include "platform/IniFile.h"
 #include "support/CliProcess.h"
+#include "support/Pty.h"
 #include "support/TempFolder.h"
 #include "support/WatlowPeer.h"
 
@@ -83,9 +84,12 @@ TEST_F(CliRun, DryRunEndsAtEndOfTimedTestWithOneLinePerMinute) {
   EXPECT_NE(o.out.find("0:01:00"), std::string::npos);
   EXPECT_NE(o.out.find("0:19:00"), std::string::npos);
   EXPECT_NE(o.out.find("End of Timed Test"), std::string::npos);
+  // One line per minute, the controller it ran against and its error count.
+  EXPECT_EQ(o.out.rfind("controller: Simulated Controller (type 3)", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("controller communication errors: 0\n"), std::string::npos);
   const auto lines = std::count(o.out.begin(), o.out.end(), '\n');
-  EXPECT_GE(lines, 20);
-  EXPECT_LE(lines, 23);
+  EXPECT_GE(lines, 22);
+  EXPECT_LE(lines, 25);
   // One file at the change to the second segment and one at the end, numbered from 0001.
   const auto files = DataFiles();
   ASSERT_EQ(files.size(), 2u);
@@ -126,7 +130,6 @@ TEST_F(CliRun, UntilMinutesStopsLikeTheStopButton) {
 }
 
 TEST_F(CliRun, BadArgumentsAndMissingFilesExitWithUsageCode) {
-  EXPECT_EQ(Run({"run"}).status, 2);
   EXPECT_EQ(Run({"run", "x.qcp", "--speed", "0"}).status, 2);
   EXPECT_EQ(Run({"run", (root / "missing.qcp").string()}).status, 2);
   const Outcome o = Run({"run", (root / "profile.txt").string()});
@@ -202,6 +205,36 @@ TEST_F(CliRun, WatlowDriverExchangesAtRealTimePaceNotAtTheTickRate) {
   bool setPointWritten = false;
   for (const auto& w : peer.Writes()) setPointWritten |= w.reg == 300 && w.value >= 200 && w.value <= 210;
   EXPECT_TRUE(setPointWritten);
+}
+
+// A controller that is connected but silent: the run says what it ran against, counts
+// the failed exchanges and ends with its own exit code instead of a test of zeros.
+TEST_F(CliRun, ControllerThatNeverAnsweredEndsWithItsOwnExitCode) {
+  test::PtyPair silent;
+  ASSERT_TRUE(silent.ok()) << silent.error();
+  {
+    platform::IniFile ini(data() / "chamber.ini");
+    ini.WriteInt("Communication", "Controller Type", 2);
+    ini.WriteString("Communication", "Comm Device", silent.slavePath());
+  }
+  const Outcome o = Run({"run", MakeProfile(), "--until-minutes", "0.05"});
+  EXPECT_EQ(o.status, 5) << o.out << o.err;
+  EXPECT_NE(o.out.find("controller: "), std::string::npos);
+  EXPECT_NE(o.out.find(silent.slavePath()), std::string::npos) << o.out;
+  EXPECT_NE(o.err.find("never answered"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("controller communication errors: 0\n"), std::string::npos) << o.out;
+}
+
+// A fresh data folder: the same rule as the desktop program, the simulated chamber and
+// the starter profile, which `run` without a profile then runs.
+TEST_F(CliRun, FreshMachineRunsTheStarterProfileOnTheSimulatedChamber) {
+  std::filesystem::remove(data() / "chamber.ini");
+  const Outcome o = Run({"run", "--speed", "100000", "--until-minutes", "2"});
+  EXPECT_EQ(o.status, 3) << o.out << o.err;
+  EXPECT_EQ(platform::IniFile(data() / "chamber.ini").GetInt("Communication", "Controller Type", 0), 3);
+  EXPECT_TRUE(std::filesystem::exists(data() / "Profiles" / "Default.qcp"));
+  EXPECT_EQ(std::filesystem::directory_iterator(data() / "Data" / "Default") != std::filesystem::directory_iterator(),
+            true);   // the stop saved into the starter profile's data folder
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <cstdlib>
 
+#include "GraphChecks.h"
 #include "QtTestApp.h"
 #include "SyntheticChamber.h"
 #include "UiWait.h"
@@ -16,11 +17,7 @@
 namespace kelvora::ui {
 namespace {
 
-QStringList SeriesNames(const Chart& chart) {
-  QStringList names;
-  for (int s = 0; s < chart.SeriesCount(); ++s) names << chart.SeriesName(s);
-  return names;
-}
+using kelvora::testing::SeriesNames;
 
 class ChamberGraphTest : public ::testing::Test {
  protected:
@@ -163,12 +160,7 @@ TEST_F(ChamberGraphTest, RendersEachKindToAnImage) {
     const QImage image = graph.RenderImage(QSize(1000, 600));
     ASSERT_EQ(image.size(), QSize(1000, 600));
     // Traces were drawn: coloured pixels inside the plot.
-    int coloured = 0;
-    for (int y = 100; y < 500; y += 3) {
-      for (int x = 100; x < 700; x += 3) {
-        if (image.pixelColor(x, y).saturation() > 80) ++coloured;
-      }
-    }
+    const int coloured = kelvora::testing::ColouredPixels(image);
     EXPECT_GT(coloured, 200) << kind;
     // KELVORA_GRAPH_PNG_DIR=/some/folder keeps the pictures for a look.
     if (const char* dir = std::getenv("KELVORA_GRAPH_PNG_DIR")) {

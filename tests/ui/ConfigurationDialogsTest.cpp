@@ -405,12 +405,12 @@ TEST_F(DialogTest, GraphSelectionEditsEveryFieldAndRefusesALimitThatIsNotANumber
   GraphSettings start;
   start.yMaximum = 80.0;
   CChamberGraphSelection dialog(start, prompt);
-  // Kinds this build cannot draw are listed but cannot be chosen.
+  // Every kind but the displacement waveform is offered, each one enabled.
   auto* model = qobject_cast<QStandardItemModel*>(dialog.kindBox()->model());
   ASSERT_NE(model, nullptr);
   ASSERT_EQ(dialog.kindBox()->count(), 8);
-  EXPECT_TRUE(model->item(2)->isEnabled());
-  EXPECT_FALSE(model->item(5)->isEnabled());
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(model->item(i)->isEnabled()) << i;
+  EXPECT_EQ(dialog.kindBox()->itemData(7).toInt(), 707);
   EXPECT_EQ(dialog.limitField(3)->text(), "80");
 
   dialog.kindBox()->setCurrentIndex(1);

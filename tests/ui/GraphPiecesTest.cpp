@@ -169,8 +169,10 @@ TEST(GraphSettingsRecord, ShortRecordsKeepDefaultsAndBadOnesAreRefused) {
   EXPECT_FALSE(DecodeGraphSettings(std::span(full).first(3)).has_value());
   EXPECT_FALSE(DecodeGraphSettings(std::vector<std::uint8_t>(356, 0)).has_value()) << "kind 0: never written";
   auto otherKind = full;
-  otherKind[0] = 0xC4;   // 0x2C4 = 708, a kind no window shows here
+  otherKind[0] = 0xC4;   // 0x2C4 = 708, the last kind a window shows
   otherKind[1] = 0x02;
+  EXPECT_EQ(DecodeGraphSettings(otherKind)->kind, 708);
+  otherKind[0] = 0xC5;   // 709: no such kind
   EXPECT_FALSE(DecodeGraphSettings(otherKind).has_value());
   auto notANumber = full;
   const double nan = std::numeric_limits<double>::quiet_NaN();

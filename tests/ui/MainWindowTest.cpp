@@ -45,7 +45,21 @@
 #include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/graphs/GraphLayout.h"
 #include "ui/dialogs/CControllerPid.h"
+#include "ui/define/CChamberDefineTable.h"
+#include "ui/define/CChamberPropertySheet.h"
+#include "ui/define/SegmentTableModel.h"
+#include "chamber/StopCodes.h"
+#include <QMenu>
+#include <QToolBar>
 #include "ui/graphs/ChamberGraph.h"
+#include "ui/graphs/CursorWindow.h"
+#include "ui/graphs/GraphOutput.h"
+#include <QClipboard>
+#include <QFile>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPrinter>
+#include <QUrl>
 
 namespace kelvora::ui {
 namespace {
@@ -591,7 +605,7 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   // After the test's own two graphs.
   ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 3);
   QMdiSubWindow* sub = frame->mdiArea()->subWindowList()[2];
-  EXPECT_EQ(sub->windowTitle(), "sample - Temperature");
+  EXPECT_EQ(sub->windowTitle(), "sample - Temperature (archived data)");
   auto* graph = qobject_cast<CChamberGraph*>(sub->widget());
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(frame->filePaneText(), "Default") << "the open test is left as it was";
@@ -624,8 +638,136 @@ TEST_F(MainWindow, OldChamberDataOpensInAGraphWindowOfItsOwn) {
   frame->HandOverReceived(QString::fromStdString(sample));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   int imported = 0;
-  for (QMdiSubWindow* w : frame->mdiArea()->subWindowList()) imported += w->windowTitle() == "sample - Temperature";
+  for (QMdiSubWindow* w : frame->mdiArea()->subWindowList()) imported += w->windowTitle() == "sample - Temperature (archived data)";
   EXPECT_EQ(imported, 2);
+}
+
+TEST_F(MainWindow, ADataFileOpensBesideARunningTestWhichGoesOn) {
+  Start();
+  // An earlier run's data file.
+  frame->command(Command::RunTest)->trigger();
+  ASSERT_TRUE(TickUntil([&] { return frame->document()->recordCount >= 5; }));
+  const std::string old = (temp / "Earlier run.qcd").string();
+  ASSERT_FALSE(frame->document()->SaveDataFile(old).empty());
+  const int liveWindows = static_cast<int>(frame->mdiArea()->subWindowList().size());
+  EXPECT_FALSE(frame->command(Command::RunTest)->isEnabled()) << "the toolbar runs only what can act";
+  EXPECT_TRUE(frame->command(Command::StopTest)->isEnabled());
+  EXPECT_TRUE(frame->command(Command::Advance)->isEnabled());
+
+  // Dropped on the window while the test runs: opens in windows of its own.
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(old))});
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  // Straight to the window: the application would want a drag in progress first.
+  static_cast<QObject*>(frame)->event(&drop);
+  EXPECT_TRUE(frame->engine()->IsRunning()) << "looking at old data never stops the test";
+  const auto windows = frame->mdiArea()->subWindowList();
+  // Its temperature and humidity graphs.
+  ASSERT_EQ(windows.size(), liveWindows + 2);
+  QMdiSubWindow* archived = windows[liveWindows];
+  EXPECT_EQ(archived->windowTitle().toStdString(), "Earlier run.qcd - Temperature (archived data)");
+  auto* graph = qobject_cast<CChamberGraph*>(archived->widget());
+  ASSERT_NE(graph, nullptr);
+  EXPECT_NE(&graph->document(), frame->document());
+  EXPECT_EQ(frame->filePaneText(), "Default");
+
+  // The live clock redraws only the live test's graphs.
+  const int archivedDraws = graph->redrawCount();
+  auto* live = qobject_cast<CChamberGraph*>(windows.front()->widget());
+  const int liveDraws = live->redrawCount();
+  Ticks(25);
+  EXPECT_GT(live->redrawCount(), liveDraws);
+  EXPECT_EQ(graph->redrawCount(), archivedDraws);
+
+  // File > Open Data reads the same way; a file that is not there shows the message.
+  prompt.files = {old, temp.WithSlash() + "missing.qcd"};
+  frame->command(Command::OpenData)->trigger();
+  frame->command(Command::OpenData)->trigger();
+  ASSERT_EQ(prompt.fileChoices.size(), 2u);
+  EXPECT_EQ(prompt.fileChoices[0].filter, "Chamber Data Files (*.qcd)|*.qcd||");
+  ASSERT_FALSE(prompt.messages.empty());
+  EXPECT_EQ(prompt.messages.back().text, "Unable to open the specified file.\nPlease try another file name.");
+  EXPECT_TRUE(frame->engine()->IsRunning());
+
+  // Cursors and annotations of the window in front, with their read-out window.
+  frame->mdiArea()->setActiveSubWindow(archived);
+  ASSERT_EQ(frame->activeGraph(), graph);
+  graph->SetCurrentCursor(0.02);
+  frame->command(Command::BaseCursor)->trigger();
+  graph->StepCurrentCursor(3);
+  frame->command(Command::CursorSlope)->trigger();
+  EXPECT_EQ(graph->cursorKind(), CursorKind::Slope);
+  frame->command(Command::CursorWindow)->trigger();
+  ASSERT_NE(frame->cursorWindow(), nullptr);
+  EXPECT_EQ(frame->cursorWindow()->text(), graph->ReadoutText());
+  EXPECT_TRUE(frame->cursorWindow()->text().contains("/min\n"));
+  frame->command(Command::AddAnnotation)->trigger();
+  EXPECT_EQ(graph->annotationCount(), 1);
+  // KELVORA_GRAPH_PNG_DIR=/some/folder keeps pictures of the window and the read-out.
+  if (const char* dir = std::getenv("KELVORA_GRAPH_PNG_DIR")) {
+    frame->TileGraphWindows();
+    QCoreApplication::processEvents();
+    frame->grab().save(QString("%1/main-archived.png").arg(dir));
+    frame->cursorWindow()->grab().save(QString("%1/cursor-window.png").arg(dir));
+  }
+  frame->command(Command::DuplicateGraph)->trigger();
+  auto* duplicate = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList().back()->widget());
+  ASSERT_NE(duplicate, nullptr);
+  EXPECT_EQ(&duplicate->document(), &graph->document()) << "a duplicate shows the same file";
+  EXPECT_TRUE(frame->mdiArea()->subWindowList().back()->windowTitle().endsWith("(archived data)"));
+
+  // The archived document stays alive while a window shows it.
+  archived->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  duplicate->Redraw();
+  frame->command(Command::StopTest)->trigger();
+  EXPECT_FALSE(frame->command(Command::StopTest)->isEnabled());
+  EXPECT_TRUE(frame->command(Command::RunTest)->isEnabled());
+  // Help on the stop code names it and its help topic.
+  frame->command(Command::StopCodeHelp)->trigger();
+  ASSERT_FALSE(prompt.messages.empty());
+  EXPECT_EQ(prompt.messages.back().text, "Stop code 0x0705: Stop Button Pressed\n\nHelp topic 263941");
+}
+
+TEST_F(MainWindow, TheActiveGraphPrintsToAFileAndCopiesAsPictureAndText) {
+  Start();
+  auto* graph = frame->activeGraph();
+  if (!graph) {
+    frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().front());
+    graph = frame->activeGraph();
+  }
+  ASSERT_NE(graph, nullptr);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = QString::fromStdString((temp / "graph.pdf").string());
+  printer.setOutputFileName(pdf);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  ASSERT_TRUE(PrintGraph(*graph, printer));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(4) == "%PDF");
+  EXPECT_GT(file.size(), 2000);
+
+  // A printer that cannot start is a failure, not a silent success.
+  QPrinter nowhere(QPrinter::HighResolution);
+  nowhere.setOutputFormat(QPrinter::PdfFormat);
+  nowhere.setOutputFileName("/nonexistent-folder/graph.pdf");
+  EXPECT_FALSE(PrintGraph(*graph, nowhere));
+
+  graph->SetCurrentCursor(0.0);
+  std::unique_ptr<QMimeData> data(GraphMimeData(*graph));
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->data("image/png").startsWith("\x89PNG"));
+  EXPECT_TRUE(data->data("image/svg+xml").contains("<svg"));
+  EXPECT_EQ(data->text(), graph->ReadoutText());
+  frame->command(Command::CopyGraph)->trigger();
+  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("image/svg+xml"));
+
+  // The orientation is kept under "Printer".
+  EXPECT_FALSE(LoadPrintOrientation(app->machine()).has_value());
+  ASSERT_TRUE(SavePrintOrientation(app->machine(), QPageLayout::Landscape));
+  EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 2u);
+  EXPECT_EQ(LoadPrintOrientation(app->machine()), QPageLayout::Landscape);
 }
 
 TEST_F(MainWindow, PrintModeOpensTheFileAndEnds) {
@@ -665,6 +807,91 @@ TEST(BigDisplaySettingsStore, ValuesOutOfRangeBecomeZero) {
   // A value of the wrong length reads as zeros.
   ASSERT_TRUE(store.SetBinary("Big Display", "Channels", std::vector<std::uint8_t>(31, 1)));
   EXPECT_EQ(LoadBigDisplaySettings(store).channel, (std::array<std::int32_t, 8>{}));
+}
+
+
+// New Test from the Test menu: a four-segment profile typed into the editor, kept for
+// the session, becomes the test and the chamber follows it.
+TEST_F(MainWindow, NewTestMakesAProfileThatRunsAndEditTestChangesIt) {
+  Start();
+  QAction* newTest = frame->command(Command::NewTest);
+  QAction* editTest = frame->command(Command::EditTest);
+  const auto onToolbarAndMenu = [&](QAction* action) {
+    bool toolbar = false;
+    bool menu = false;
+    for (QObject* o : action->associatedObjects()) {
+      toolbar = toolbar || qobject_cast<QToolBar*>(o) != nullptr;
+      if (auto* m = qobject_cast<QMenu*>(o)) menu = menu || m->title() == "&Test";
+    }
+    return toolbar && menu;
+  };
+  EXPECT_TRUE(onToolbarAndMenu(newTest));
+  EXPECT_TRUE(onToolbarAndMenu(editTest));
+
+  newTest->trigger();
+  CChamberPropertySheet* sheet = frame->profileEditor();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isNewTest());
+  // Security is off and the "Program" password unset: it is created and lets editing in.
+  EXPECT_EQ(Ini().GetString("Password", "Program", ""), "Kestrel");
+  SegmentTableModel& model = *sheet->tablePage()->model();
+  const float rows[][3] = {{0, 25, 50}, {10, 40, 60}, {20, 40, 60}, {10, 30, 50}, {10, 25, 50}};
+  for (int r = 1; r < 5; ++r) ASSERT_TRUE(model.InsertRow(r - 1));
+  for (int r = 0; r < 5; ++r) {
+    const chamber::SegmentColumn columns[] = {chamber::SegmentColumn::Time, chamber::SegmentColumn::Temperature,
+                                              chamber::SegmentColumn::Humidity};
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_TRUE(model.setData(model.index(r, model.sectionOf(columns[c])), QString::number(rows[r][c]), Qt::EditRole));
+    }
+  }
+  // The built-in profile has no data folder; this run's files go into the test's own.
+  sheet->workingCopy().dataFolder = DataFolder() + "Data/New";
+  fs::create_directories(DataFolder() + "Data/New");
+  prompt.answers = {platform::Answer::No};   // keep for this session, no file
+  ASSERT_TRUE(sheet->TryClose());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame->profileEditor(), nullptr);
+  chamber::CChamberDoc* doc = frame->document();
+  ASSERT_EQ(doc->pointCount, 5);
+  EXPECT_TRUE(doc->profilePath.empty());
+  EXPECT_DOUBLE_EQ(doc->TotalTimeMinutes(), 50.0);
+
+  frame->command(Command::RunTest)->trigger();
+  ASSERT_TRUE(frame->engine()->IsRunning());
+  ASSERT_TRUE(TickUntil([&] { return frame->engine()->currentTempSP() > 26.0f; }));   // ramping to 40
+
+  // New Test while running: "Test Parameters Changed", the test stops, the editor opens.
+  newTest->trigger();
+  EXPECT_FALSE(frame->engine()->IsRunning());
+  EXPECT_EQ(frame->document()->stopCode, chamber::stopcode::kTestParametersChanged);
+  ASSERT_NE(frame->profileEditor(), nullptr);
+  prompt.answers.clear();
+  ASSERT_TRUE(frame->profileEditor()->TryClose());   // unchanged: closes, the test stays
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame->document()->pointCount, 5);
+
+  // Edit Test works on a copy of the open test; a second Edit Test brings the same sheet.
+  editTest->trigger();
+  sheet = frame->profileEditor();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(sheet->isNewTest());
+  editTest->trigger();
+  EXPECT_EQ(frame->profileEditor(), sheet);
+  ASSERT_TRUE(sheet->tablePage()->model()->DeleteRow(4));
+  EXPECT_EQ(frame->document()->pointCount, 5);   // not before the sheet closes
+  // New Test now asks about these changes first; Cancel keeps this sheet and its edit.
+  prompt.answers = {platform::Answer::Cancel};
+  newTest->trigger();
+  EXPECT_EQ(frame->profileEditor(), sheet);
+  EXPECT_EQ(sheet->workingCopy().pointCount, 4);
+  const std::string saved = temp.WithSlash() + "Short.qcp";
+  prompt.answers = {platform::Answer::Yes};
+  prompt.files = {saved};
+  ASSERT_TRUE(sheet->TryClose());
+  EXPECT_EQ(frame->document()->pointCount, 4);
+  EXPECT_EQ(frame->document()->profilePath, saved);
+  EXPECT_EQ(frame->filePaneText(), "Short");
+  EXPECT_TRUE(fs::exists(saved));
 }
 
 }  // namespace

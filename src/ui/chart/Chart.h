@@ -5,11 +5,13 @@
 // without touching the graphs.
 #include <QColor>
 #include <QFont>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <span>
+#include <vector>
 
 class QPaintDevice;
 class QWidget;
@@ -38,6 +40,21 @@ struct ChartColors {
   QColor legendBorder = Qt::black;
 };
 
+// A vertical line across the plot at a data X (the graph cursors).
+struct ChartMarker {
+  double x = 0.0;
+  QColor color = Qt::black;
+  bool dashed = false;
+};
+
+// Text placed near a data point, with an arrow pointing at it.
+struct ChartAnnotation {
+  QString text;
+  double x = 0.0;
+  double y = 0.0;
+  QColor arrowColor = Qt::black;
+};
+
 class Chart {
  public:
   virtual ~Chart() = default;
@@ -61,6 +78,12 @@ class Chart {
   virtual int AddSeries(const QString& name, const QColor& color) = 0;
   virtual void SetSeriesData(int series, std::span<const double> x, std::span<const double> y) = 0;
 
+  // Replace every marker or annotation shown; false when the engine could not add them.
+  virtual void SetMarkers(const std::vector<ChartMarker>& markers) = 0;
+  virtual bool SetAnnotations(const std::vector<ChartAnnotation>& annotations) = 0;
+  // A position in the widget, in data coordinates of the axes.
+  virtual QPointF PixelToData(QPointF pixel) const = 0;
+
   // Width of the plotting area in pixels: how many columns a series can show.
   virtual int PlotWidthPixels() const = 0;
 
@@ -78,6 +101,7 @@ class Chart {
   virtual QString SeriesName(int series) const = 0;
   virtual QColor SeriesColor(int series) const = 0;
   virtual int SeriesPointCount(int series) const = 0;
+  virtual int AnnotationCount() const = 0;
 };
 
 // The engine in use, drawing into a new child widget of `parent`.

@@ -147,6 +147,58 @@ void QCustomPlotChart::SetSeriesData(int series, std::span<const double> x,
   graph->data()->set(points, true);
 }
 
+void QCustomPlotChart::SetMarkers(const std::vector<ChartMarker>& markers) {
+  for (QCPAbstractItem* item : markers_) plot_->removeItem(item);
+  markers_.clear();
+  for (const ChartMarker& m : markers) {
+    auto* line = new QCPItemStraightLine(plot_);
+    line->point1->setCoords(m.x, 0.0);
+    line->point2->setCoords(m.x, 1.0);
+    line->setPen(QPen(m.color, 1.0, m.dashed ? Qt::DashLine : Qt::SolidLine));
+    line->setSelectable(false);
+    markers_.push_back(line);
+  }
+}
+
+bool QCustomPlotChart::SetAnnotations(const std::vector<ChartAnnotation>& annotations) {
+  for (QCPAbstractItem* item : annotations_) plot_->removeItem(item);
+  annotations_.clear();
+  for (const ChartAnnotation& a : annotations) {
+    auto* arrow = new QCPItemLine(plot_);
+    arrow->end->setCoords(a.x, a.y);
+    arrow->setHead(QCPLineEnding::esSpikeArrow);
+    arrow->setPen(QPen(a.arrowColor, 1.5));
+    auto* text = new QCPItemText(plot_);
+    text->setText(a.text);
+    text->setFont(plot_->legend->font());
+    // Towards the middle of the plot from the point, by a fixed distance in pixels, so
+    // the text stays inside and reads the same at every size and range.
+    const QRect area = plot_->axisRect()->rect();
+    const bool right = plot_->xAxis->coordToPixel(a.x) > area.center().x();
+    const bool lower = plot_->yAxis->coordToPixel(a.y) > area.center().y();
+    text->setPositionAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | (lower ? Qt::AlignBottom : Qt::AlignTop));
+    text->setTextAlignment(Qt::AlignLeft);
+    text->setPadding(QMargins(3, 2, 3, 2));
+    text->setBrush(QBrush(QColor(255, 255, 255, 220)));
+    text->setPen(QPen(a.arrowColor));
+    // Whole even where it reaches past the plot's frame: a cut read-out misleads.
+    text->setClipToAxisRect(false);
+    text->position->setParentAnchor(arrow->end);
+    text->position->setCoords(right ? -30.0 : 30.0, lower ? -24.0 : 24.0);
+    arrow->start->setParentAnchor(right ? (lower ? text->bottomRight : text->topRight)
+                                        : (lower ? text->bottomLeft : text->topLeft));
+    annotations_.push_back(text);
+    annotations_.push_back(arrow);
+  }
+  return true;
+}
+
+QPointF QCustomPlotChart::PixelToData(QPointF pixel) const {
+  return {plot_->xAxis->pixelToCoord(pixel.x()), plot_->yAxis->pixelToCoord(pixel.y())};
+}
+
+int QCustomPlotChart::AnnotationCount() const { return static_cast<int>(annotations_.size() / 2); }
+
 int QCustomPlotChart::PlotWidthPixels() const {
   const int width = plot_->axisRect()->width();
   // Before the first layout the area has no size yet; the widget's width is close.

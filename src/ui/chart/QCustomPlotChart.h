@@ -7,6 +7,7 @@
 
 class QCustomPlot;
 class QCPTextElement;
+class QCPAbstractItem;
 
 namespace kelvora::ui {
 
@@ -27,6 +28,9 @@ class QCustomPlotChart final : public Chart {
   void ClearSeries() override;
   int AddSeries(const QString& name, const QColor& color) override;
   void SetSeriesData(int series, std::span<const double> x, std::span<const double> y) override;
+  void SetMarkers(const std::vector<ChartMarker>& markers) override;
+  bool SetAnnotations(const std::vector<ChartAnnotation>& annotations) override;
+  QPointF PixelToData(QPointF pixel) const override;
   int PlotWidthPixels() const override;
   void Replot() override;
   bool RenderTo(QPaintDevice& device, QSize size) override;
@@ -38,6 +42,7 @@ class QCustomPlotChart final : public Chart {
   QString SeriesName(int series) const override;
   QColor SeriesColor(int series) const override;
   int SeriesPointCount(int series) const override;
+  int AnnotationCount() const override;
 
  private:
   QCustomPlot* plot_;            // owned by its parent widget, or by this when it has none
@@ -47,6 +52,8 @@ class QCustomPlotChart final : public Chart {
   ChartAxisSetup axes_[2];
   bool gridVisible_ = true;
   QColor gridColor_ = Qt::black;
+  std::vector<QCPAbstractItem*> markers_;
+  std::vector<QCPAbstractItem*> annotations_;   // text and arrow of each, in pairs
 };
 
 }  // namespace kelvora::ui

@@ -26,16 +26,14 @@ struct KindChoice {
   const char* text;
 };
 
-// The kinds a graph window can be set to; the ones this build cannot draw yet are shown
-// but not offered.
+// The kinds a graph window can be set to here (the displacement waveform is reached only
+// through reports and saved layouts).
 constexpr KindChoice kKinds[] = {
     {kTemperatureGraph, "Temperature vs. Time"}, {kHumidityGraph, "Humidity vs. Time"},
-    {kVibrationGraph, "Vibration vs. Time"},     {703, "Accumulated Fatigue"},
-    {704, "Sigma Profile"},                       {705, "Spectral Density"},
-    {706, "Vibration Waveform"},                  {707, "Velocity Waveform"},
+    {kVibrationGraph, "Vibration vs. Time"},     {kFatigueGraph, "Accumulated Fatigue"},
+    {kSigmaGraph, "Sigma Profile"},              {kSpectrumGraph, "Spectral Density"},
+    {kWaveformGraph, "Vibration Waveform"},      {kVelocityGraph, "Velocity Waveform"},
 };
-
-bool Drawable(int kind) { return kind == kTemperatureGraph || kind == kHumidityGraph || kind == kVibrationGraph; }
 
 QString Number(double value) { return QString::fromStdString(platform::FormatC("%g", value)); }
 
@@ -47,11 +45,7 @@ CChamberGraphSelection::CChamberGraphSelection(const GraphSettings& settings, pl
   setWindowTitle("Chamber Graph Selection");
 
   kind_ = new QComboBox(this);
-  auto* model = qobject_cast<QStandardItemModel*>(kind_->model());
-  for (const KindChoice& choice : kKinds) {
-    kind_->addItem(choice.text, choice.kind);
-    if (!Drawable(choice.kind) && model) model->item(kind_->count() - 1)->setEnabled(false);
-  }
+  for (const KindChoice& choice : kKinds) kind_->addItem(choice.text, choice.kind);
   kind_->setCurrentIndex(std::max(0, kind_->findData(settings.kind)));
 
   color_ = new QRadioButton("Color", this);
@@ -59,9 +53,6 @@ CChamberGraphSelection::CChamberGraphSelection(const GraphSettings& settings, pl
   (settings.blackAndWhite ? blackAndWhite_ : color_)->setChecked(true);
   dataAtBottom_ = new QCheckBox("Data at Bottom", this);
   dataAtBottom_->setChecked(settings.dataAtBottom);
-  // Kept with the settings, but not drawn by this version: offered once they are.
-  dataAtBottom_->setEnabled(false);
-  dataAtBottom_->setToolTip("Not shown by this version");
   auto* style = new QHBoxLayout;
   style->addWidget(color_);
   style->addWidget(blackAndWhite_);
@@ -78,8 +69,7 @@ CChamberGraphSelection::CChamberGraphSelection(const GraphSettings& settings, pl
   tolerance_->setChecked(settings.tolerance);
   abort_->setChecked(settings.abort);
   processVariable_->setChecked(settings.processVariable);
-  tolerance_->setEnabled(false);
-  tolerance_->setToolTip("Not shown by this version");
+  tolerance_->setToolTip("Temperature graphs: the set point plus and minus the deviation of its segment");
   traceGrid->addWidget(setPoint_, 0, 0);
   traceGrid->addWidget(tolerance_, 0, 1);
   traceGrid->addWidget(abort_, 0, 2);

@@ -19,14 +19,14 @@ QIcon Swatch(int index) {
   return QIcon(picture);
 }
 
-// The palette's numbers; a stored number outside it is offered as itself, so opening
-// and accepting the window changes nothing that was not touched.
+// The palette's colours by swatch and name; a stored number outside it is offered as
+// itself, so opening and accepting the window changes nothing that was not touched.
 QComboBox* PaletteBox(int current, QWidget* parent) {
   auto* box = new QComboBox(parent);
-  for (int i = 0; i < kPaletteSize; ++i) box->addItem(Swatch(i), QString::number(i), i);
+  for (int i = 0; i < kPaletteSize; ++i) box->addItem(Swatch(i), PaletteColorName(i), i);
   int at = box->findData(current);
   if (at < 0) {
-    box->addItem(Swatch(current), QString::number(current), current);
+    box->addItem(Swatch(current), PaletteColorName(current), current);
     at = box->count() - 1;
   }
   box->setCurrentIndex(at);

@@ -6,13 +6,25 @@
 #include "app/Settings.h"
 #include "app/Units.h"
 
+namespace kelvora::platform { class MachineStore; }
+
 namespace kelvora::ui {
 
 enum GraphKind : int {
   kTemperatureGraph = 700,
   kHumidityGraph = 701,
   kVibrationGraph = 702,
+  kFatigueGraph = 703,
+  kSigmaGraph = 704,
+  kSpectrumGraph = 705,
+  kWaveformGraph = 706,
+  kVelocityGraph = 707,
+  kDisplacementGraph = 708,
 };
+
+constexpr bool IsGraphKind(int kind) { return kind >= kTemperatureGraph && kind <= kDisplacementGraph; }
+// Kinds drawn against the run time in minutes (the others show the last block or spectrum).
+constexpr bool IsTimeGraph(int kind) { return kind >= kTemperatureGraph && kind <= kFatigueGraph; }
 
 struct GraphSettings {
   int kind = kTemperatureGraph;
@@ -39,6 +51,8 @@ struct GraphEnvironment {
   int vendor = 0;                       // editions 3 and 4 show the vibration link's unit
   std::string humidityName = "Humidity";
   std::string vibrationLinkUnit;        // the vibration application's unit text
+  // Where the data strip's fields are kept per graph kind; none: the first choice, not kept.
+  const platform::MachineStore* machine = nullptr;
 };
 
 // The environment from the start-up settings (the humidity loop's label names the

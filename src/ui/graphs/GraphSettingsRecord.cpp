@@ -73,7 +73,7 @@ std::optional<GraphSettings> DecodeGraphSettings(std::span<const std::uint8_t> b
   if (!Reaches(b, kKindAt, 4)) return std::nullopt;
   GraphSettings s;
   s.kind = static_cast<std::int32_t>(GetU32(b, kKindAt));
-  if (s.kind != kTemperatureGraph && s.kind != kHumidityGraph && s.kind != kVibrationGraph) return std::nullopt;
+  if (!IsGraphKind(s.kind)) return std::nullopt;
   if (Reaches(b, kFlagsAt, 4)) {
     const std::uint32_t flags = GetU32(b, kFlagsAt);
     s.dataAtBottom = (flags & kDataAtBottom) != 0;

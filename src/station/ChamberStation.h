@@ -1,0 +1,170 @@
+#pragma once
+// One running chamber, assembled in one place for every front end: the controller
+// driver (re-created after a configuration change or waking), the chamber document of
+// the open test, its run engine with the limit and dew-point checks, the main cycle and
+// the status output. The measurement device, the schedule, remote control and the
+// vibration link take their seats here. Front ends open tests, run, stop and save
+// through it, tick it every 100 ms, and observe it through StationObserver.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/MainCycle.h"
+#include "app/ScheduleFlags.h"
+#include "app/Settings.h"
+#include "chamber/RunHooks.h"
+#include "daq/CalibrationPublisher.h"
+#include "station/StationObserver.h"
+
+namespace kelvora::app { class StatusSender; }
+namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
+namespace kelvora::controllers { class CSerialController; class DriverHost; }
+namespace kelvora::platform { class Clock; class Dispatcher; class Prompt; }
+
+namespace kelvora::station {
+
+class InlinePolls;
+
+struct StationContext {
+  app::Folders folders;
+  app::GlobalSettings settings;
+  platform::Prompt* prompt = nullptr;
+  platform::Clock* clock = nullptr;            // the run's time, and the simulated chamber's pacing
+  platform::Dispatcher* dispatcher = nullptr;  // brings poll-done notifications to the ticking thread
+  unsigned randomSeed = 1;                     // the simulated chamber's random source
+  // Serve the simulated chamber's polls on the ticking thread (headless dry runs on a
+  // virtual clock) instead of on its worker.
+  bool inlineSimulatedPolls = false;
+};
+
+// The seats later parts plug into; every one may stay empty.
+struct StationSeats {
+  // The measurement device's part in starting a test and clearing data.
+  chamber::MeasurementBar* measurement = nullptr;
+  // The measurement bar, the extra-temperatures bar and the three extra-accelerometer
+  // bars, ticked by the main cycle; null: the bar does not exist.
+  std::array<app::TickHandler*, 5> bars{};
+  std::function<void()> scheduleStep;
+  std::function<void()> remoteControl;
+  std::function<int()> remoteInputs;   // the digital-input word; none: 0
+  chamber::VibrationLink* vibrationLink = nullptr;
+};
+
+class ChamberStation : private chamber::RunDisplay {
+ public:
+  explicit ChamberStation(StationContext context);
+  ~ChamberStation() override;
+  ChamberStation(const ChamberStation&) = delete;
+  ChamberStation& operator=(const ChamberStation&) = delete;
+
+  void AddObserver(StationObserver* observer);
+  void RemoveObserver(StationObserver* observer);
+  // Takes effect for the open test at once and for every test opened later.
+  void SetSeats(StationSeats seats);
+  // The start-offset dialog (the last run time in seconds: the offset chosen, or
+  // nullopt for Cancel); none: the last run time is taken as it is.
+  void SetStartOffsetQuestion(std::function<std::optional<std::int64_t>(std::int64_t)> ask);
+  void SetGraphRefreshMs(int ms);
+
+  // Closes the open test and opens `path` (empty: "Last Chamber Test"). A missing or
+  // unreadable file gives the default profile; on a fresh machine the starter profile
+  // is written first. False only when no document could be made.
+  bool OpenChamberTest(const std::string& path);
+  // Opens a profile (".qcp") or data file (".qcd") as the open test; a running test is
+  // stopped first. A file that cannot be read leaves the open test as it was. Failures
+  // are told unless `quiet`; after a load a missing data folder is offered (unless quiet).
+  bool OpenTestFile(const std::string& path, bool quiet);
+  void CloseTest();
+  // A new document for the live test (or a working copy of it), with the controller's
+  // capabilities; null when it could not be made.
+  std::unique_ptr<chamber::CChamberDoc> MakeDocument() const;
+  // Makes `doc` the open test in place of the one open now.
+  void OpenDocument(std::unique_ptr<chamber::CChamberDoc> doc);
+  std::string LastChamberTest() const;
+
+  // The run commands of the open test (none open: nothing happens).
+  void StartButton();
+  void StartFromBeginning();
+  void StopButton();
+  void Stop();
+  // A running test stops with "Test Parameters Changed", recorded before the stop so
+  // the data file the stop saves names it.
+  void StopForChangedParameters();
+  void Advance();
+  bool ClearData();
+  bool SaveDataFile();
+  bool IsRunning() const;
+  // False, with the notice, while a test runs.
+  bool MayClose() const;
+
+  // The controller selection changed: a running test stops with "Test Parameters
+  // Changed" and the new driver replaces the old one.
+  void ControllerSelectionChanged();
+  // Stops, deletes and creates the driver again from the stored selection; the open
+  // test goes on with the new one.
+  void RecreateDriver();
+  // New units: a running test stops, the open test is converted and documents opened
+  // later take them, and the controller is set up again. Documents the front end holds
+  // of its own it converts itself.
+  void ChangeUnits(const app::UnitChoices& choices, const app::UnitFactors& factors);
+  // New calibration for the measurement code, which subscribes to calibration(). A new
+  // excitation sets the device up again, so a running test stops first.
+  void ChangeCalibration(const app::Calibration& calibration, bool iepeChanged);
+  daq::CalibrationPublisher& calibration() { return calibration_; }
+  // The computer is about to sleep / woke up.
+  void Suspend();
+  void Resume();
+
+  // One tick of the main cycle (every 100 ms of the clock).
+  void Tick();
+  // The milliseconds handed to the bars by the last tick.
+  int lastElapsedMs() const;
+
+  chamber::CChamberDoc* document() const { return doc_.get(); }
+  chamber::RunEngine* engine() const { return engine_.get(); }
+  controllers::CSerialController* driver() const;
+  int controllerType() const;
+  // "type N on PORT": what the station talks to.
+  std::string controllerDescription() const;
+  app::ScheduleFlags& scheduleFlags() { return schedule_; }
+  bool statusOutputRunning() const { return statusSender_ != nullptr; }
+  const StationContext& context() const { return ctx_; }
+
+ private:
+  void CreateDriver();
+  void OnControllerPoll();
+  void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);
+  chamber::RunHooks MakeRunHooks();
+  void StartStatusOutput();
+  void SendStatus();
+  template <typename Call> void Notify(Call call);
+
+  // chamber::RunDisplay
+  void ShowRunState(bool running) override;
+  void RefreshGraphs() override;
+  void ShowDewWarning(bool on) override;
+
+  StationContext ctx_;
+  StationSeats seats_;
+  std::vector<StationObserver*> observers_;
+  std::function<std::optional<std::int64_t>(std::int64_t)> askStartOffset_;
+  int graphRefreshMs_ = 1000;
+
+  std::unique_ptr<controllers::DriverHost> driverHost_;
+  std::unique_ptr<InlinePolls> inlinePolls_;
+  std::unique_ptr<chamber::CChamberDoc> doc_;
+  std::unique_ptr<chamber::LimitCheck> limits_;
+  std::unique_ptr<chamber::DewPointRules> dewPoint_;
+  std::unique_ptr<chamber::RunEngine> engine_;
+  app::ScheduleFlags schedule_;
+  daq::CalibrationPublisher calibration_{ctx_.settings.calibration};
+  std::unique_ptr<app::MainCycle> cycle_;
+  std::unique_ptr<app::StatusSender> statusSender_;
+  std::string statusBuffer_;
+};
+
+}  // namespace kelvora::station

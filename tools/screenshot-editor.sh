@@ -1,0 +1,39 @@
+#!/bin/sh
+# Starts the desktop program under a virtual X server on a fresh data folder, opens
+# Test > New Test from the toolbar, types a four-segment profile into the segment table
+# with the keyboard as an operator would (xdotool), and saves the picture of the editor.
+#   tools/screenshot-editor.sh [build-dir] [output.png]
+set -eu
+build=$(cd "${1:-build}" && pwd)
+out=$(realpath -m "${2:-docs/screenshot-editor.png}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/config" "$work/data"
+cat > "$work/type.sh" <<'TYPE'
+sleep 4
+xdotool mousemove 33 43 click 1          # New Test, the first toolbar button
+sleep 2
+xdotool mousemove 119 142 click 1        # the time cell of row 0
+sleep 0.5
+t() { case "$1" in -*) xdotool key minus; xdotool type --delay 60 "${1#-}";; *) xdotool type --delay 60 "$1";; esac; }
+k() { xdotool key --delay 120 "$@"; }
+t 0; k Tab; t 23; k Tab; t 50; k Tab; t off; k Return
+for row in "30 85 85" "60 85 85" "30 -40 off" "45 23 50"; do
+  set -- $row
+  k Insert Home Right
+  t "$1"; k Tab; t "$2"; k Tab; t "$3"; k Return
+done
+TYPE
+cat > "$work/run.sh" <<RUN
+"$build/bin/kelvora" --new-instance --no-splash --data-path "$work/data" \
+  --screenshot "$work/screen.png" --screenshot-delay 25000 &
+sh "$work/type.sh"
+sleep 30
+RUN
+# The program asks about the unsaved profile when the picture is taken; the time-out
+# ends it there.
+HOME="$work/home" KELVORA_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
+  timeout 60 xvfb-run -a -s "-screen 0 1860x960x24" sh "$work/run.sh" || true
+/usr/bin/python3 -c "import sys; from PIL import Image; Image.open(sys.argv[1]).crop((10, 46, 1503, 683)).save(sys.argv[2])" \
+  "$work/screen.png" "$out"
+echo "saved $out"
