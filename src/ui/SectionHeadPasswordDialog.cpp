@@ -6,19 +6,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "platform/Text.h"
+#include "ui/PasswordFields.h"
 
 namespace kelvora::ui {
-namespace {
-
-QLineEdit* PasswordField(QWidget* parent, const char* name) {
-  auto* field = new QLineEdit(parent);
-  field->setObjectName(name);
-  field->setEchoMode(QLineEdit::Password);
-  return field;
-}
-
-}  // namespace
 
 CSectionHeadPassword::CSectionHeadPassword(app::Security& security, QWidget* parent)
     : QDialog(parent),
@@ -44,8 +34,7 @@ CSectionHeadPassword::CSectionHeadPassword(app::Security& security, QWidget* par
 }
 
 void CSectionHeadPassword::accept() {
-  const auto text = [](const QLineEdit* field) { return platform::Utf8ToCp1252(field->text().toStdString()); };
-  switch (security_.SetSectionHeadPassword(text(newPassword_), text(confirm_))) {
+  switch (security_.SetSectionHeadPassword(PasswordText(newPassword_), PasswordText(confirm_))) {
     case app::ChangePasswordResult::Changed:
       QDialog::accept();
       return;

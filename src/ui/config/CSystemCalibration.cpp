@@ -65,14 +65,10 @@ void CSystemCalibration::CalibrateInput(int channel) {
 }
 
 bool CSystemCalibration::Apply() {
-  app::Calibration next = calibration_;
-  if (!inputs_->Read(prompt_, next.gain, next.offset)) return false;
-  if (!outputs_->Read(prompt_, next.outputGain, next.outputOffset)) return false;
-  if (!daq::WriteSystemCalibration(platform::IniFile(iniPath_), next)) {
-    ShowNotWritten(prompt_);
-    return false;
-  }
-  calibration_ = next;
+  const auto read = [this](app::Calibration& c) {
+    return inputs_->Read(prompt_, c.gain, c.offset) && outputs_->Read(prompt_, c.outputGain, c.outputOffset);
+  };
+  if (!ApplyGainsAndOffsets(prompt_, iniPath_, calibration_, read, daq::WriteSystemCalibration)) return false;
   changed_ = false;
   if (applied_) applied_();
   return true;

@@ -83,13 +83,10 @@ void CTemperatureCalibration::Calculate() {
 }
 
 bool CTemperatureCalibration::Apply() {
-  app::Calibration next = calibration_;
-  if (!channels_->Read(prompt_, next.temperatureGain, next.temperatureOffset)) return false;
-  if (!daq::WriteTemperatureCalibration(platform::IniFile(iniPath_), next)) {
-    ShowNotWritten(prompt_);
-    return false;
-  }
-  calibration_ = next;
+  const auto read = [this](app::Calibration& c) {
+    return channels_->Read(prompt_, c.temperatureGain, c.temperatureOffset);
+  };
+  if (!ApplyGainsAndOffsets(prompt_, iniPath_, calibration_, read, daq::WriteTemperatureCalibration)) return false;
   changed_ = false;
   if (applied_) applied_();
   return true;

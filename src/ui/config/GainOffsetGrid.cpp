@@ -49,4 +49,17 @@ bool GainOffsetGrid::Read(platform::Prompt& prompt, std::array<double, 16>& gain
 
 void GainOffsetGrid::AddToRow(int channel, QWidget* widget) { grid_->addWidget(widget, channel, 3); }
 
+bool ApplyGainsAndOffsets(platform::Prompt& prompt, const std::string& iniPath, app::Calibration& calibration,
+                          const std::function<bool(app::Calibration&)>& read,
+                          bool (*write)(const platform::IniFile&, const app::Calibration&)) {
+  app::Calibration next = calibration;
+  if (!read(next)) return false;
+  if (!write(platform::IniFile(iniPath), next)) {
+    ShowNotWritten(prompt);
+    return false;
+  }
+  calibration = next;
+  return true;
+}
+
 }  // namespace kelvora::ui

@@ -4,7 +4,10 @@
 #include <QGroupBox>
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "app/Settings.h"
 
 #include "daq/CalibrationPages.h"
 
@@ -43,5 +46,12 @@ class GainOffsetGrid : public QGroupBox {
   std::vector<QLineEdit*> gains_;
   std::vector<QLineEdit*> offsets_;
 };
+
+// Applying a page of such columns: `read` fills a copy of the working calibration from
+// the page, `write` stores it, and only then does the copy become the working one. False
+// (with the message shown) when an entry was refused or chamber.ini was not written.
+bool ApplyGainsAndOffsets(platform::Prompt& prompt, const std::string& iniPath, app::Calibration& calibration,
+                          const std::function<bool(app::Calibration&)>& read,
+                          bool (*write)(const platform::IniFile&, const app::Calibration&));
 
 }  // namespace kelvora::ui
