@@ -157,7 +157,26 @@ ChangePasswordResult Security::ChangePassword(int level, std::string_view oldPas
   }
 
   if (newPassword != confirm) return ChangePasswordResult::ConfirmMismatch;
+  return StorePassword(level, newPassword);
+}
 
+bool Security::MaySetSectionHeadPassword() {
+  const bool stored = ReadPasswordRecord(settings_, PasswordRecordKey(kLevelSectionHead)).has_value();
+  return stored ? RequireSectionHead() : RequireShiftHead();
+}
+
+ChangePasswordResult Security::SetSectionHeadPassword(std::string_view newPassword, std::string_view confirm) {
+  if (newPassword != confirm) return ChangePasswordResult::ConfirmMismatch;
+  if (newPassword.empty()) {
+    // An empty password would switch security on with a lock anyone opens.
+    prompt_.Show("The password must not be empty", "Error", platform::Buttons::Ok, platform::Icon::Error);
+    return ChangePasswordResult::NotStored;
+  }
+  return StorePassword(kLevelSectionHead, newPassword);
+}
+
+ChangePasswordResult Security::StorePassword(int level, std::string_view newPassword) {
+  const std::string_view key = PasswordRecordKey(level);
   const std::optional<PasswordSalt> salt = NewPasswordSalt();
   if (!salt || !WritePasswordRecord(settings_, key,
                                     MakePasswordRecord(newPassword, SecurityLevelName(level), *salt))) {

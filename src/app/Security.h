@@ -94,6 +94,14 @@ class Security {
   ChangePasswordResult ChangePassword(int level, std::string_view oldPassword,
                                       std::string_view newPassword, std::string_view confirm);
 
+  // Setting the Section Head password from the program, which is how security is
+  // switched on: while none is stored it takes the shift-head level (nothing while
+  // security is off), once one is stored the section-head level.
+  bool MaySetSectionHeadPassword();
+  // After that check: stores a new Section Head password without asking the old one.
+  // An empty password is refused. Security is on from the next start.
+  ChangePasswordResult SetSectionHeadPassword(std::string_view newPassword, std::string_view confirm);
+
  private:
   void SetLevelValue(int level);
   void Say(std::string text, std::string caption = {});
@@ -101,6 +109,7 @@ class Security {
   bool VerifyLevelPassword(int level, std::string_view password) const;
   std::string FixedPassword() const;
   bool AskFixedPassword(std::string caption, std::string_view fixed);
+  ChangePasswordResult StorePassword(int level, std::string_view newPassword);
 
   platform::IniFile settings_;
   platform::Prompt& prompt_;

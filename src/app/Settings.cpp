@@ -103,6 +103,17 @@ std::optional<PrinterSettings> LoadPrinter(const MachineStore& machine) {
   return p;
 }
 
+// A manual-edit rate never exceeds the system's rate limit when there is one.
+double LimitRate(double rate, double limit) { return (limit > 0 && limit < rate) ? limit : rate; }
+
+// Active level of a remote input: 0 or 1, anything else counts as 0.
+int ActiveLevel(const IniFile& ini, const char* key) {
+  const int level = ParseIntLikeAtoi(ini.GetString(kSystemParameters, key, "0"));
+  return level == 1 ? 1 : 0;
+}
+
+}  // namespace
+
 void LoadCalibration(const IniFile& ini, Calibration& c) {
   constexpr char kSection[] = "System Calibration";
   for (int ch = 1; ch <= 16; ++ch) {
@@ -122,17 +133,6 @@ void LoadCalibration(const IniFile& ini, Calibration& c) {
   c.outputGRms2 = ini.GetReal(kSection, "Output G RMS 2", "100");
   c.outputScale = DeriveOutputScale(c.outputV1, c.outputV2, c.outputGRms1, c.outputGRms2);
 }
-
-// A manual-edit rate never exceeds the system's rate limit when there is one.
-double LimitRate(double rate, double limit) { return (limit > 0 && limit < rate) ? limit : rate; }
-
-// Active level of a remote input: 0 or 1, anything else counts as 0.
-int ActiveLevel(const IniFile& ini, const char* key) {
-  const int level = ParseIntLikeAtoi(ini.GetString(kSystemParameters, key, "0"));
-  return level == 1 ? 1 : 0;
-}
-
-}  // namespace
 
 OutputScale DeriveOutputScale(double v1, double v2, double gRms1, double gRms2) {
   OutputScale scale;

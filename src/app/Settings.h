@@ -98,6 +98,9 @@ LoadResult LoadGlobalSettings(const platform::MachineStore& machine,
                               const std::filesystem::path& executableFolder,
                               const std::string& dataPathOverride = {});
 
+// Reads [System Calibration] (the start-up loader and the calibration pages).
+void LoadCalibration(const platform::IniFile& ini, Calibration& calibration);
+
 // The analog-output scale (volts per G RMS) through the two calibration points.
 OutputScale DeriveOutputScale(double v1, double v2, double gRms1, double gRms2);
 

@@ -181,8 +181,12 @@ UnitFactors ComputeUnitFactors(const UnitChoices& c) {
   return f;
 }
 
-UnitFactors ApplyUnitChoices(const platform::IniFile& ini, UnitChoices& c) {
+UnitFactors ApplyUnitChoices(const platform::IniFile& ini, UnitChoices& c, bool* written) {
   using platform::FormatC;
+  bool ok = true;
+  auto write = [&ini, &ok](const char* key, const std::string& value) {
+    ok = ini.WriteString(kSection, key, value) && ok;
+  };
   // The page keeps conversions as 32-bit floats, so the smallest one written is 1e-20
   // as a float, not as a double.
   auto clamp = [](double& conversion) {
@@ -193,14 +197,14 @@ UnitFactors ApplyUnitChoices(const platform::IniFile& ini, UnitChoices& c) {
   auto writeCustom = [&](const char* conversionKey, double& conversion, const char* nameKey,
                          const std::string& name, const char* codeKey, int code) {
     clamp(conversion);
-    ini.WriteString(kSection, conversionKey, FormatC("%.16g", conversion));
-    ini.WriteString(kSection, nameKey, Limit(name));
-    ini.WriteString(kSection, codeKey, FormatC("%d", code));
+    write(conversionKey, FormatC("%.16g", conversion));
+    write(nameKey, Limit(name));
+    write(codeKey, FormatC("%d", code));
   };
-  ini.WriteString(kSection, "UseSquareSymbol", FormatC("%d", c.useSquareSymbol ? 1 : 0));
+  write("UseSquareSymbol", FormatC("%d", c.useSquareSymbol ? 1 : 0));
   writeCustom("CustomAccelerationConversion", c.customAccelerationConversion,
               "CustomAccelerationUnit", c.customAccelerationUnit, "Acceleration", c.acceleration);
-  ini.WriteString(kSection, "Temperature", FormatC("%d", c.temperature));
+  write("Temperature", FormatC("%d", c.temperature));
   writeCustom("CustomHumidityConversion", c.customHumidityConversion, "CustomHumidityUnit",
               c.customHumidityUnit, "Humidity", c.humidity);
   writeCustom("CustomVelocityConversion", c.customVelocityConversion, "CustomVelocityUnit",
@@ -210,7 +214,33 @@ UnitFactors ApplyUnitChoices(const platform::IniFile& ini, UnitChoices& c) {
   writeCustom("CustomSpectralDensityConversion", c.customSpectralDensityConversion,
               "CustomSpectralDensityUnit", c.customSpectralDensityUnit, "SpectralDensity",
               c.spectralDensity);
+  if (written != nullptr) *written = ok;
   return ComputeUnitFactors(c);
 }
+
+std::vector<std::string> UnitChoiceNames(Quantity q, bool sq) {
+  std::vector<std::string> names;
+  auto rows = [&names, sq](const auto& table, const char* suffix) {
+    for (const UnitRow& row : table) names.push_back(std::string(sq ? row.square : row.plain) + suffix);
+  };
+  switch (q) {
+    case Quantity::Acceleration: rows(kAcceleration, ""); break;
+    case Quantity::Temperature:
+      for (int code = 0; code < 3; ++code) {
+        UnitChoices choices;
+        choices.useSquareSymbol = sq;
+        choices.temperature = code;
+        names.push_back(ComputeUnitFactors(choices).names[1]);
+      }
+      break;
+    case Quantity::Humidity: names.push_back("% RH"); break;
+    case Quantity::Velocity: rows(kLength, "/s"); break;
+    case Quantity::SpectralDensity: rows(kSpectralDensity, ""); break;
+    case Quantity::Displacement: rows(kLength, ""); break;
+  }
+  return names;
+}
+
+bool HasCustomUnit(Quantity q) { return q != Quantity::Temperature; }
 
 }  // namespace kelvora::app

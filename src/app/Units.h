@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvora::platform { class IniFile; }
 
@@ -61,6 +62,13 @@ UnitFactors ComputeUnitFactors(const UnitChoices& choices);
 // The core half of applying a new choice: writes the keys ("%d", "%.16g"; a custom
 // conversion below 1e-20 is stored as 1e-20 held in a 32-bit float) and returns the new
 // factor set. The caller stops the test and hands old and new sets to every document.
-UnitFactors ApplyUnitChoices(const platform::IniFile& ini, UnitChoices& choices);
+// `written` (when given) becomes false when the settings file refused a write.
+UnitFactors ApplyUnitChoices(const platform::IniFile& ini, UnitChoices& choices, bool* written = nullptr);
+
+// The names of one quantity's listed units on the units page, by code (square or plain
+// names as "UseSquareSymbol" says). The custom unit, where the quantity has one, takes
+// the code after the last of them.
+std::vector<std::string> UnitChoiceNames(Quantity q, bool useSquareSymbol);
+bool HasCustomUnit(Quantity q);
 
 }  // namespace kelvora::app

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "chamber/ChannelLabels.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
 
@@ -40,31 +41,7 @@ platform::Answer CChamberDoc::Say(std::string text, std::string caption, bool to
 }
 
 void CChamberDoc::ReadChannelDefaults() {
-  const platform::IniFile ini = app::ChamberIni(context_.folders);
-  char name[32];
-  char fallback[32];
-  for (int c = 0; c < kTempChannels; ++c) {
-    std::snprintf(name, sizeof name, "Temp%d", c + 1);
-    std::snprintf(fallback, sizeof fallback, "CH%d", c + 1);
-    const char* def = c == 0 ? "Product" : c == 1 ? "Air" : fallback;
-    SetFixedText(tempLabels[c], ini.GetString("Labels", name, def, kLabelSize));
-  }
-  for (int c = 0; c < kHumidityChannels; ++c) {
-    std::snprintf(name, sizeof name, "Hum%d", c + 1);
-    std::snprintf(fallback, sizeof fallback, "CH%d", c + 1);
-    SetFixedText(humidityLabels[c], ini.GetString("Labels", name, c == 0 ? "Humidity" : fallback,
-                                                  kLabelSize));
-  }
-  for (int c = 0; c < kVibChannels; ++c) {
-    std::snprintf(name, sizeof name, "Vib%d", c + 1);
-    std::snprintf(fallback, sizeof fallback, "CH%d", c + 1);
-    SetFixedText(vibLabels[c], ini.GetString("Labels", name, fallback, kLabelSize));
-  }
-  for (int c = 0; c < kAuxChannels; ++c) {
-    std::snprintf(name, sizeof name, "Aux%d", c + 1);
-    std::snprintf(fallback, sizeof fallback, "CH%d", c + 1);
-    SetFixedText(auxLabels[c], ini.GetString("Labels", name, fallback, kLabelSize));
-  }
+  CopyChannelLabels(LoadChannelLabels(app::ChamberIni(context_.folders)), *this);
 }
 
 void CChamberDoc::ClearRecordedData() {

@@ -53,6 +53,7 @@ void CChamberDoc::ConvertUnits(const app::UnitFactors& oldUnits,
   const double rH = Ratio(oldUnits.humidity, newUnits.humidity);
   const double rV = Ratio(oldUnits.velocity, newUnits.velocity);
   const double rD = Ratio(oldUnits.displacement, newUnits.displacement);
+  const double rS = Ratio(oldUnits.spectralDensity, newUnits.spectralDensity);
   const double d = oldUnits.temperatureOffset - newUnits.temperatureOffset;
   const double g = rT > 1.0 ? d * rT : d;
 
@@ -76,19 +77,23 @@ void CChamberDoc::ConvertUnits(const app::UnitFactors& oldUnits,
 
   // Humidities.
   Apply(lastHumidity, hum);
+  // The limits are checked against readings in the shown unit, so they move with them.
+  humidityHighLimit = hum.Plain(humidityHighLimit);
   Apply(humidity, hum);
   for (auto& a : recordHumidity) Apply(used(a, R), hum);
   Apply(used(demand.humidity, D), hum);
 
   // Accelerations.
   Apply(lastVibRms, acc);
+  vibHighLimit = acc.Plain(vibHighLimit);
   lastVibController = acc(lastVibController);
   Apply(vibration, acc);
   for (auto& a : recordVibRms) ApplyPlain(used(a, R), rA);
   Apply(used(demand.vibration, D), acc);
   for (auto& a : vibBlock) ApplyPlain(used(a, B), rA);
-  // The averaged spectrum follows the acceleration ratio; the next blocks refresh it.
-  for (auto& a : spectrum) ApplyPlain(used(a, B / 2), rA);
+  // The averaged spectrum is a spectral density, so it takes that unit's ratio, as the
+  // analysis does; the next blocks refresh it.
+  for (auto& a : spectrum) ApplyPlain(used(a, B / 2), rS);
 
   ApplyPlain(lastVelocity, rV);
   ApplyPlain(lastDisplacement, rD);

@@ -315,6 +315,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
     std::fprintf(stderr, "kelvora-cli run: standard output could not be written; the test was stopped\n");
     if (exitCode == kExitEndOfTest) exitCode = kExitOutputFailed;
   }
+  const chamber::RunEngine& engine = *station.engine();
   if (doc.saveAfterTest && engine.lastSaveFailed()) {
     std::fprintf(stderr, "kelvora-cli run: the data file could not be saved: %s\n", engine.lastSaveError().c_str());
     exitCode = kExitSaveFailed;

@@ -165,6 +165,22 @@ void ChamberStation::ControllerSelectionChanged() {
   RecreateDriver();
 }
 
+void ChamberStation::ChangeUnits(const app::UnitChoices& choices, const app::UnitFactors& factors) {
+  Stop();
+  const app::UnitFactors old = ctx_.settings.units;
+  ctx_.settings.unitChoices = choices;
+  ctx_.settings.units = factors;
+  if (doc_) doc_->ConvertUnits(old, factors);
+  // Set points and limits go out again in the new units.
+  RecreateDriver();
+}
+
+void ChamberStation::ChangeCalibration(const app::Calibration& calibration, bool iepeChanged) {
+  if (iepeChanged) Stop();
+  ctx_.settings.calibration = calibration;
+  calibration_.Publish(calibration, iepeChanged);
+}
+
 void ChamberStation::Suspend() {
   if (engine_) chamber::StopForSuspend(*engine_);
 }

@@ -17,6 +17,7 @@
 #include "app/ScheduleFlags.h"
 #include "app/Settings.h"
 #include "chamber/RunHooks.h"
+#include "daq/CalibrationPublisher.h"
 #include "station/StationObserver.h"
 
 namespace kelvora::app { class StatusSender; }
@@ -110,6 +111,14 @@ class ChamberStation : private chamber::RunDisplay {
   // Stops, deletes and creates the driver again from the stored selection; the open
   // test goes on with the new one.
   void RecreateDriver();
+  // New units: a running test stops, the open test is converted and documents opened
+  // later take them, and the controller is set up again. Documents the front end holds
+  // of its own it converts itself.
+  void ChangeUnits(const app::UnitChoices& choices, const app::UnitFactors& factors);
+  // New calibration for the measurement code, which subscribes to calibration(). A new
+  // excitation sets the device up again, so a running test stops first.
+  void ChangeCalibration(const app::Calibration& calibration, bool iepeChanged);
+  daq::CalibrationPublisher& calibration() { return calibration_; }
   // The computer is about to sleep / woke up.
   void Suspend();
   void Resume();
@@ -160,6 +169,7 @@ class ChamberStation : private chamber::RunDisplay {
   std::unique_ptr<chamber::DewPointRules> dewPoint_;
   std::unique_ptr<chamber::RunEngine> engine_;
   app::ScheduleFlags schedule_;
+  daq::CalibrationPublisher calibration_{ctx_.settings.calibration};
   std::unique_ptr<app::MainCycle> cycle_;
   std::unique_ptr<automation::RemoteControl> remote_;
   std::unique_ptr<automation::TestSchedule> testSchedule_;

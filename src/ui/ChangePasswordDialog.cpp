@@ -6,23 +6,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "platform/Text.h"
+#include "ui/PasswordFields.h"
 
 namespace kelvora::ui {
-namespace {
-
-QLineEdit* PasswordField(QWidget* parent, const char* name) {
-  auto* field = new QLineEdit(parent);
-  field->setObjectName(name);
-  field->setEchoMode(QLineEdit::Password);
-  return field;
-}
-
-std::string Cp1252Of(const QLineEdit* field) {
-  return platform::Utf8ToCp1252(field->text().toStdString());
-}
-
-}  // namespace
 
 CChangePassword::CChangePassword(app::Security& security, QWidget* parent)
     : QDialog(parent),
@@ -54,8 +40,8 @@ CChangePassword::CChangePassword(app::Security& security, QWidget* parent)
 }
 
 void CChangePassword::accept() {
-  switch (security_.ChangePassword(level_->currentData().toInt(), Cp1252Of(oldPassword_),
-                                   Cp1252Of(newPassword_), Cp1252Of(confirm_))) {
+  switch (security_.ChangePassword(level_->currentData().toInt(), PasswordText(oldPassword_),
+                                   PasswordText(newPassword_), PasswordText(confirm_))) {
     case app::ChangePasswordResult::Changed:
       QDialog::accept();
       return;

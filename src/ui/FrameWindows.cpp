@@ -19,6 +19,7 @@
 #include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CGraphColors.h"
+#include "ui/config/CConfigurationSheet.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/dialogs/CRemoteInput.h"
 #include "ui/graphs/ChamberGraph.h"
@@ -27,33 +28,15 @@
 namespace kelvora::ui {
 namespace {
 
-// The configuration sheet with its "Configuration" page; true when OK changed the
-// controller or its line, so the driver must be made again.
-bool ShowParameters(const FrameContext& context, QWidget* parent) {
-  QDialog sheet(parent);
-  sheet.setWindowTitle("Configuration");
-  bool recreate = false;
+// The configuration sheet on a page; true when an applied Parameters page changed the
+// controller selection, so the driver must be made again.
+bool ShowConfiguration(const FrameContext& context, ConfigPageId page, const ConfigSheetLink& link, QWidget* parent) {
   ParametersHooks hooks;
   hooks.serialDevices = [] { return platform::ListSerialDevices(); };
-  hooks.applied = [&recreate](bool driver) { recreate = recreate || driver; };
-  const std::string iniPath = context.folders.data + "chamber.ini";
-  auto* tabs = new QTabWidget(&sheet);
-  auto* page = new CParameters(iniPath, *context.prompt, hooks, tabs);
-  auto* remote = new CRemoteInput(iniPath, *context.prompt, [iniPath, data = context.folders.data] {
-    return platform::IniFile(iniPath).GetString("System Startup", "Last Chamber Test", data + "Profiles/Default.qcp");
-  }, tabs);
-  tabs->addTab(page, "Configuration");
-  tabs->addTab(remote, "Remote");
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, [&] {
-    const bool remoteWritten = remote->Apply();
-    if (page->Apply() || remoteWritten) sheet.accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
-  auto* layout = new QVBoxLayout(&sheet);
-  layout->addWidget(tabs);
-  layout->addWidget(buttons);
-  return sheet.exec() == QDialog::Accepted && recreate;
+  CConfigurationSheet sheet(context.folders.data + "chamber.ini", *context.prompt, link, hooks, page, parent);
+  sheet.exec();
+  // Pages applied before a refusal or Cancel stay applied.
+  return sheet.driverMustBeRecreated();
 }
 
 // The dialog's answers go to the chamber core's manual edit. The dialog has already
@@ -141,7 +124,9 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
     if (auto* graph = qobject_cast<CChamberGraph*>(widget)) return GraphPicture(*graph, size, format);
     return {};
   };
-  windows.parameters = [context](QWidget* parent) { return ShowParameters(context, parent); };
+  windows.configuration = [context](ConfigPageId page, const ConfigSheetLink& link, QWidget* parent) {
+    return ShowConfiguration(context, page, link, parent);
+  };
   auto manualSettings = std::make_shared<chamber::ManualEditSettings>(chamber::ManualEditSettingsFrom(context.settings));
   windows.manualEdit = [context, manualSettings](chamber::RunEngine& engine, controllers::CSerialController*,
                                                  QWidget* parent) {

@@ -144,7 +144,6 @@ void CMainFrame::BuildActions() {
       QStyle::SP_MediaSkipForward);
   add(Command::DiagnosticCounters, "Diagnostic Counters", {}, &CMainFrame::OnDiagnosticCounters);
   add(Command::TestSchedule, "Test &Schedule...", {}, &CMainFrame::OnTestSchedule);
-  add(Command::Parameters, "&Parameters", {}, &CMainFrame::OnParameters);
   add(Command::ControllerPid, "C&ontroller PID", {}, &CMainFrame::TogglePidWindow)->setCheckable(true);
   add(Command::NewGraph, "&New Graph", QKeySequence("Ctrl+N"), &CMainFrame::OnNewGraph, QStyle::SP_FileDialogDetailedView);
   add(Command::GraphSelection, "Graph &Selection...", {}, &CMainFrame::OnGraphSelection);
@@ -168,7 +167,7 @@ void CMainFrame::BuildActions() {
   BuildGraphActions();
   actions_[Command::ToolTips]->setChecked(toolTips_);
   actions_[Command::NewGraph]->setEnabled(static_cast<bool>(windows_.newGraph));
-  actions_[Command::Parameters]->setEnabled(static_cast<bool>(windows_.parameters));
+  BuildConfigurationActions();
   actions_[Command::GraphColors]->setEnabled(static_cast<bool>(windows_.graphColors));
   actions_[Command::GraphSelection]->setEnabled(static_cast<bool>(windows_.graphSelection));
   for (Command c : {Command::SaveMetaFile, Command::SaveBitmapFile, Command::SavePngFile, Command::CopyGraph}) {
@@ -216,12 +215,19 @@ void CMainFrame::BuildMenus() {
   test->addAction(actions_[Command::StopTest]);
   test->addAction(actions_[Command::Advance]);
   test->addSeparator();
-  test->addAction(actions_[Command::Parameters]);
   test->addAction(actions_[Command::ControllerPid]);
   test->addAction(actions_[Command::DiagnosticCounters]);
   test->addSeparator();
   test->addAction(actions_[Command::TestSchedule]);
   if (ctx_.security) InsertSecurityMenu(menuBar(), *ctx_.security, this);
+
+  QMenu* configuration = menuBar()->addMenu("&Configuration");
+  for (Command c : {Command::Parameters, Command::RemoteInputs, Command::ChannelLabels, Command::SystemCalibration,
+                    Command::TemperatureCalibration, Command::AccelSensitivity, Command::Units}) {
+    configuration->addAction(actions_[c]);
+  }
+  configuration->addSeparator();
+  configuration->addAction(actions_[Command::SectionHeadPassword]);
 
   QMenu* view = menuBar()->addMenu("&View");
   view->addAction(actions_[Command::ControlButtons]);

@@ -22,6 +22,7 @@
 #include "ui/chart/ChartPictures.h"
 #include "output/CreateReport.h"
 #include "station/ChamberStation.h"
+#include "ui/config/ConfigSheetLink.h"
 #include "ui/graphs/GraphSettings.h"
 
 class QAction;
@@ -79,6 +80,8 @@ enum class Command {
   About, StopCodeHelp, CreateReport, PrintReport,
   ExportText, ExportMat, SaveMetaFile, SaveBitmapFile, SavePngFile, PreviousData, NextData,
   SwitchToOscivane,   // command 32952: the vibration application's window forward
+  RemoteInputs, ChannelLabels, SystemCalibration, TemperatureCalibration, AccelSensitivity, Units,
+  SectionHeadPassword,
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -105,9 +108,10 @@ struct FrameWindows {
   std::function<std::vector<std::uint8_t>(QWidget*, QSize, PictureFormat)> graphPicture;
   // The settings of a graph window made by newGraph (nullopt for any other widget).
   std::function<std::optional<GraphSettings>(QWidget*)> graphSettings;
-  // The configuration sheet on its "Configuration" page; true when it changed the
-  // controller selection (the driver is then re-created).
-  std::function<bool(QWidget* parent)> parameters;
+  // The configuration sheet opened on a page; what its pages apply reaches the frame
+  // through the link. True when it changed the controller selection (the driver is
+  // then re-created).
+  std::function<bool(ConfigPageId page, const ConfigSheetLink& link, QWidget* parent)> configuration;
   // The manual edit of the set points, on the open test.
   std::function<void(chamber::RunEngine&, controllers::CSerialController*, QWidget* parent)> manualEdit;
   // The start-offset question: the offset in seconds, or nullopt for Cancel.
@@ -271,7 +275,14 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void OnExplorer();
   void OnDiagnosticCounters();
   void OnTestSchedule();
-  void OnParameters();
+  // The configuration sheet on a page, and what its pages publish.
+  void BuildConfigurationActions();
+  void OnConfiguration(ConfigPageId page);
+  ConfigSheetLink ConfigurationLink();
+  void ApplyUnitChange(const app::UnitChoices& choices, const app::UnitFactors& factors);
+  void ApplyChannelLabels(const chamber::ChannelLabels& labels);
+  // Every document of its own (archived or imported data) a graph window shows.
+  std::vector<chamber::CChamberDoc*> DataDocuments() const;
   void OnNewGraph();
   void OnNewGraphOfKind(int kind);
   QMdiSubWindow* OpenGraphWindow(chamber::CChamberDoc& doc, const GraphSettings& settings, const QString& fileText);

@@ -64,7 +64,9 @@ void CMainFrame::OnResetData() {
 }
 
 void CMainFrame::OnManualEdit() {
-  if (engine() && windows_.manualEdit) windows_.manualEdit(*engine(), driver(), this);
+  if (!engine() || !windows_.manualEdit) return;
+  if (ctx_.security && !ctx_.security->RequireShiftHead()) return;
+  windows_.manualEdit(*engine(), driver(), this);
 }
 
 void CMainFrame::OnDataFile() {
@@ -104,14 +106,6 @@ void CMainFrame::OnDiagnosticCounters() {
 void CMainFrame::OnTestSchedule() {
   CShakerTestSchedule window(*station_, *ctx_.prompt, ctx_.security, this);
   window.exec();
-}
-
-void CMainFrame::OnParameters() {
-  if (!windows_.parameters) return;
-  const bool recreateDriver = windows_.parameters(this);
-  station_->remoteControl().ReloadSettings();   // the Remote page takes effect at once
-  // The controller selection changed: the new driver replaces the old one now.
-  if (recreateDriver) station_->ControllerSelectionChanged();
 }
 
 void CMainFrame::DriverReplacing() {

@@ -266,6 +266,18 @@ bool CMainFrame::ImportOldChamberData(const std::string& path) {
   return true;
 }
 
+std::vector<chamber::CChamberDoc*> CMainFrame::DataDocuments() const {
+  std::vector<chamber::CChamberDoc*> docs;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    const DocumentHolder* holder = HolderOf(sub);
+    // Several windows may show one archived file.
+    if (holder && std::find(docs.begin(), docs.end(), holder->document().get()) == docs.end()) {
+      docs.push_back(holder->document().get());
+    }
+  }
+  return docs;
+}
+
 void CMainFrame::SaveGraphLayout() {
   if (!document()) return;
   TestGraphLayout layout;

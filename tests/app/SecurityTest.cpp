@@ -100,6 +100,41 @@ TEST_F(SecurityTest, FirstPasswordWithEmptyOldPasswordTurnsSecurityOnAtNextStart
   EXPECT_EQ(next.Level(), kLevelOperator);
 }
 
+TEST_F(SecurityTest, TheFirstSectionHeadPasswordSwitchesSecurityOnAndOnlyASectionHeadReplacesIt) {
+  Security off = Start();
+  ASSERT_TRUE(off.MaySetSectionHeadPassword()) << "security off, nothing stored: no question";
+  EXPECT_TRUE(window.requests.empty());
+  EXPECT_EQ(off.SetSectionHeadPassword("", ""), ChangePasswordResult::NotStored);
+  EXPECT_EQ(off.SetSectionHeadPassword("Quartz9", "Quartz8"), ChangePasswordResult::ConfirmMismatch);
+  ASSERT_EQ(off.SetSectionHeadPassword("Quartz9", "Quartz9"), ChangePasswordResult::Changed);
+  EXPECT_EQ(off.Level(), kSecurityOff) << "on from the next start";
+
+  Security on = Start();
+  ASSERT_EQ(on.Level(), kLevelOperator);
+  // An operator is asked for the Section Head password; a wrong one or Cancel refuses.
+  window.answers = {PasswordAnswer{kLevelSectionHead, "guess"}, std::nullopt};
+  EXPECT_FALSE(on.MaySetSectionHeadPassword());
+  EXPECT_FALSE(on.MaySetSectionHeadPassword());
+  ASSERT_EQ(window.requests.size(), 2u);
+  EXPECT_EQ(window.requests[0].presetLevel, kLevelSectionHead);
+  window.answers = {PasswordAnswer{kLevelSectionHead, "Quartz9"}};
+  ASSERT_TRUE(on.MaySetSectionHeadPassword());
+  ASSERT_EQ(on.SetSectionHeadPassword("Basalt4", "Basalt4"), ChangePasswordResult::Changed);
+  window.answers = {PasswordAnswer{kLevelSectionHead, "Basalt4"}};
+  Security again = Start();
+  EXPECT_TRUE(again.RequireSectionHead());
+}
+
+TEST_F(SecurityTest, WithOnlyAShiftHeadStoredTheFirstSectionHeadPasswordNeedsAShiftHead) {
+  StorePassword(kLevelShiftHead, "Opal#77");
+  Security security = Start();
+  window.answers = {std::nullopt};
+  EXPECT_FALSE(security.MaySetSectionHeadPassword()) << "an operator may not make himself section head";
+  EXPECT_EQ(window.requests.back().presetLevel, kLevelShiftHead);
+  window.answers = {PasswordAnswer{kLevelShiftHead, "Opal#77"}};
+  EXPECT_TRUE(security.MaySetSectionHeadPassword());
+}
+
 TEST_F(SecurityTest, RaisingTheLevelNeedsTheRightPassword) {
   StorePassword(kLevelShiftHead, "Opal#77");
   StorePassword(kLevelSectionHead, "Basalt9");

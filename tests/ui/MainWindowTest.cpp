@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <atomic>
 #include <thread>
 #include <QApplication>
@@ -39,6 +43,7 @@
 #include "ui/ControlApp.h"
 #include "ui/MainFrame.h"
 #include "ui/PowerEvents.h"
+#include "ui/config/CConfigurationSheet.h"
 #include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/graphs/GraphLayout.h"
 #include "ui/dialogs/CControllerPid.h"
@@ -116,6 +121,21 @@ class MainWindow : public ::testing::Test {
       Ticks(1);
     }
     return true;
+  }
+
+  // Runs `action` while the virtual clock moves: a driver's worker paces itself on it,
+  // so it stops only while time passes.
+  void WithTimeMoving(const std::function<void()>& action) {
+    std::atomic<bool> done{false};
+    std::thread time([&] {
+      while (!done) {
+        clock.Advance(10ms);
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    action();
+    done = true;
+    time.join();
   }
 
   test::TempFolder temp;
@@ -398,18 +418,12 @@ TEST_F(MainWindow, SleepIsRefusedAndAForcedSleepStopsTheTestAndSavesFirst) {
 
   // Awake again: a new driver from the stored settings, and a new delaying lock. The
   // old driver's worker paces itself on the virtual clock, so time moves while it stops.
-  std::atomic<bool> awake{false};
-  std::thread time([&] {
-    while (!awake) {
-      clock.Advance(10ms);
-      std::this_thread::sleep_for(1ms);
-    }
+  bool relocked = false;
+  WithTimeMoving([&] {
+    login.SendPrepareForSleep(false);
+    relocked =
+        testing::RunEventsUntil([&] { return login.service().calls.size() == 3 && power->holdsDelayLock(); });
   });
-  login.SendPrepareForSleep(false);
-  const bool relocked =
-      testing::RunEventsUntil([&] { return login.service().calls.size() == 3 && power->holdsDelayLock(); });
-  awake = true;
-  time.join();
   ASSERT_TRUE(relocked);
   EXPECT_EQ(login.service().calls.back(), "sleep/delay");
   ASSERT_NE(frame->driver(), nullptr);
@@ -437,6 +451,67 @@ TEST_F(MainWindow, NewGraphColorsAreWrittenAndRedrawEveryGraph) {
   auto* added = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList().back()->widget());
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->environment().colors.demandLine, 12);
+}
+
+// Works the configuration sheet that a command opens (it runs modal), then presses OK.
+void OnConfigurationSheet(const std::function<void(CConfigurationSheet&)>& work) {
+  auto* poll = new QTimer;
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(poll, &QTimer::timeout, [poll, work, waited] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* sheet = qobject_cast<CConfigurationSheet*>(w);
+      if (sheet == nullptr || !sheet->isVisible()) continue;
+      poll->stop();
+      poll->deleteLater();
+      work(*sheet);
+      sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      if (sheet->isVisible()) sheet->reject();
+      return;
+    }
+    if (waited.elapsed() > 10000) poll->deleteLater();
+  });
+  poll->start(10);
+}
+
+TEST_F(MainWindow, AUnitChangeConvertsTheOpenTestAndItsGraphs) {
+  Start();
+  chamber::CChamberDoc* doc = frame->document();
+  ASSERT_NE(doc, nullptr);
+  const float before = doc->temperature[0];
+  auto* graph = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[0]->widget());
+  ASSERT_NE(graph, nullptr);
+  const int redraws = graph->redrawCount();
+  OnConfigurationSheet([](CConfigurationSheet& sheet) {
+    EXPECT_EQ(sheet.currentPage(), sheet.page(ConfigPageId::Units));
+    sheet.findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(app::Quantity::Temperature)))
+        ->button(1)->click();
+  });
+  WithTimeMoving([&] { frame->command(Command::Units)->trigger(); });
+  EXPECT_EQ(Ini().Find("Units", "Temperature"), "1");
+  EXPECT_NEAR(doc->temperature[0], before * 1.8f + 32.0f, 1e-3);
+  EXPECT_EQ(doc->context().units.Name(app::Quantity::Temperature), "\xB0" "F");
+  EXPECT_EQ(graph->environment().units.Name(app::Quantity::Temperature), "\xB0" "F");
+  EXPECT_GT(graph->redrawCount(), redraws);
+}
+
+TEST_F(MainWindow, ANewBaudRateTakesEffectAtOnceAndLabelsReachTheTest) {
+  // The fixed calibrate password lets the controller page through with security off.
+  Ini().WriteString("Password", "Calibrate", "Kestrel");
+  Start();
+  ASSERT_NE(frame->driver(), nullptr);
+  EXPECT_EQ(frame->driver()->baudRate.load(), 9600);
+  OnConfigurationSheet([](CConfigurationSheet& sheet) {
+    sheet.findChild<QComboBox*>("baudRate")->setEditText("19200");
+    auto* label = sheet.findChild<QLineEdit*>("Temp1");
+    label->setText("Oven");
+    emit label->textEdited("Oven");
+  });
+  WithTimeMoving([&] { frame->command(Command::Parameters)->trigger(); });
+  EXPECT_EQ(Ini().Find("Communication", "BaudRate"), "19200");
+  ASSERT_NE(frame->driver(), nullptr);
+  EXPECT_EQ(frame->driver()->baudRate.load(), 19200) << "the driver was made again on the new line";
+  EXPECT_EQ(chamber::FixedText(frame->document()->tempLabels[0]), "Oven");
 }
 
 TEST_F(MainWindow, ThePidWindowToggledReopenedAndClosedWithTheTest) {

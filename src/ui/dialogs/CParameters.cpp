@@ -58,7 +58,7 @@ int ClampIoUpdateRate(long long milliseconds) {
 
 CParameters::CParameters(std::string iniPath, platform::Prompt& prompt, ParametersHooks hooks,
                          QWidget* parent)
-    : QWidget(parent), iniPath_(std::move(iniPath)), prompt_(prompt), hooks_(std::move(hooks)) {
+    : ConfigPage(parent), iniPath_(std::move(iniPath)), prompt_(prompt), hooks_(std::move(hooks)) {
   setWindowTitle("Configuration");
   if (!hooks_.serialDevices) hooks_.serialDevices = [] { return platform::ListSerialDevices(); };
 

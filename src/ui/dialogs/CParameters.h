@@ -2,7 +2,7 @@
 // The "Configuration" page of the configuration sheet: the chamber controller and its
 // serial line, the measurement devices, the I/O update rate and the dew-point override.
 // Applying writes chamber.ini and tells the owner whether the driver must be re-created.
-#include <QWidget>
+#include "ui/config/ConfigPage.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +35,7 @@ struct ParametersHooks {
 // The item value that marks the simulated device in the first vibration list.
 inline constexpr int kSimulatedDeviceValue = 0xFFFFFF;
 
-class CParameters : public QWidget {
+class CParameters : public ConfigPage {
   Q_OBJECT
 
  public:
@@ -44,8 +44,10 @@ class CParameters : public QWidget {
 
   // Writes the page when something on it changed. False when an entry was refused (the
   // page stays as it is) or nothing was written.
-  bool Apply();
-  bool changed() const { return changed_; }
+  bool Apply() override;
+  bool changed() const override { return changed_; }
+  // The controller and its line are calibration matters: an operator may not change them.
+  PageGuard guard() const override { return PageGuard::Calibrate; }
 
   // The "Controller Type" value selected, or -1 when none is.
   int selectedControllerType() const;

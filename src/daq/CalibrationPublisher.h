@@ -1,0 +1,33 @@
+#pragma once
+// Where the calibration pages hand new values to the code that applies them to every
+// reading (the measurement device): it subscribes, and hears of each accepted change.
+#include <vector>
+
+#include "app/Settings.h"
+
+namespace kelvora::daq {
+
+class CalibrationListener {
+ public:
+  virtual ~CalibrationListener() = default;
+  // The whole set now in force. `iepeChanged`: an excitation flag changed, so the
+  // device must be set up again (any running test has been stopped).
+  virtual void CalibrationChanged(const app::Calibration& calibration, bool iepeChanged) = 0;
+};
+
+class CalibrationPublisher {
+ public:
+  explicit CalibrationPublisher(app::Calibration initial = {}) : current_(std::move(initial)) {}
+
+  const app::Calibration& current() const { return current_; }
+  // The listener must unsubscribe before it goes.
+  void Subscribe(CalibrationListener* listener);
+  void Unsubscribe(CalibrationListener* listener);
+  void Publish(const app::Calibration& calibration, bool iepeChanged);
+
+ private:
+  app::Calibration current_;
+  std::vector<CalibrationListener*> listeners_;
+};
+
+}  // namespace kelvora::daq
