@@ -10,6 +10,7 @@
 #include "chamber/ChamberDoc.h"
 #include "controllers/CommunicationSettings.h"
 #include "ui/BigDisplay.h"
+#include "automation/RemoteControl.h"
 #include "ui/MainFrame.h"
 #include "ui/SectionHeadPasswordDialog.h"
 

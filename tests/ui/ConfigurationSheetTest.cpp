@@ -1,6 +1,7 @@
 // The Configuration sheet offscreen: each page reads a hand-written chamber.ini, writes
 // its keys with their formats and ranges, publishes what it applied, and is refused to
 // an operator without the level its check asks for.
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "support/TempFolder.h"
+#include "ui/dialogs/CRemoteInput.h"
 #include "ui/config/CConfigurationSheet.h"
 #include "ui/dialogs/CParameters.h"
 
@@ -82,10 +84,12 @@ TEST_F(ConfigurationSheet, OpensOnThePageEachCommandNames) {
     EXPECT_EQ(sheet->currentPage(), sheet->page(id)) << static_cast<int>(id);
     EXPECT_EQ(sheet->windowTitle(), "Configuration");
   }
-  // The remote inputs page comes with remote control; until then the sheet opens on its first page.
+  // The Remote Inputs page is remote control's own page in the sheet.
   auto sheet = Sheet(ConfigPageId::RemoteInputs);
-  EXPECT_EQ(sheet->page(ConfigPageId::RemoteInputs), nullptr);
-  EXPECT_EQ(sheet->currentPage(), sheet->page(ConfigPageId::Parameters));
+  auto* tabs = sheet->findChild<QTabWidget*>("configurationPages");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_NE(qobject_cast<CRemoteInput*>(tabs->currentWidget()), nullptr);
+  EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "Remote Inputs");
   // Nothing changed: OK writes nothing and publishes nothing.
   EXPECT_TRUE(sheet->ApplyAll());
   EXPECT_EQ(publications, 0);
