@@ -1,5 +1,5 @@
 #pragma once
-// The graph specification of a report's graph tag ("psd,d,p,ch1,w120") and of
+// The graph description of a report's graph tag ("psd,d,p,ch1,w120") and of
 // kelvora-cli graph --options: the kind by its first three letters and the options that
 // pick traces, axes and the picture's size. Parsing only; the graphs apply the result.
 #include <array>

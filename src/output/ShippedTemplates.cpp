@@ -20,7 +20,7 @@ constexpr std::string_view kReportHead =
 
 // Written by hand: a header with the file, tabbed key/value lines, the profile
 // listing in a fixed-pitch block, and the graphs centred at 170 mm by 95 mm.
-std::string_view TestSpecificationTemplate() {
+std::string_view ProfileReportTemplate() {
   static const std::string kText = std::string(kReportHead) +
     "\\pard\\sa120\\f0\\fs36\\b\\cf2 Test Specification\\b0\\cf1\\par\r\n"
     "\\pard\\sa60\\fs20\\tx2600\r\n"
@@ -87,7 +87,7 @@ bool InstallReportTemplates(const std::string& dataFolder) {
   std::filesystem::create_directories(folder, ec);
   bool ok = true;
   const std::pair<const char*, std::string_view> templates[] = {
-      {"Test Specification.rtf", TestSpecificationTemplate()},
+      {"Test Specification.rtf", ProfileReportTemplate()},
       {"Test Report.rtf", TestReportTemplate()},
   };
   for (const auto& [name, text] : templates) {

@@ -1,13 +1,13 @@
 #pragma once
-// The report templates a fresh data folder gets: "Test Specification.rtf" (the profile
-// before a test) and "Test Report.rtf" (a finished test with its graphs), in the
-// template folder of chamber documents.
+// The report templates a fresh data folder gets, in the template folder of chamber
+// documents: one for a profile before its test (its file name is the system's own,
+// "Test Specification.rtf") and "Test Report.rtf" for a finished test with its graphs.
 #include <string>
 #include <string_view>
 
 namespace kelvora::output {
 
-std::string_view TestSpecificationTemplate();
+std::string_view ProfileReportTemplate();
 std::string_view TestReportTemplate();
 
 // Writes each template that is missing from "<data>Templates/Chamber/"; an operator's

@@ -1,4 +1,4 @@
-// The graph specification of graph tags and kelvora-cli graph --options.
+// The graph description of graph tags and kelvora-cli graph --options.
 #include <gtest/gtest.h>
 
 #include "output/GraphTag.h"
