@@ -47,11 +47,25 @@ class BadInput : public ::testing::Test {
 
   // Runs the CLI with stdout to `stdoutPath` (default a file), optionally as the
   // unprivileged user; a run that does not end within 20 s is killed and reported.
+  // The program where another user can run it: the checkout may lie in a folder only
+  // its owner may enter (a CI clone in a private temporary folder).
+  std::string ReachableCli() {
+    const std::filesystem::path copy = root / "kelvora-cli";
+    if (!std::filesystem::exists(copy)) {
+      std::filesystem::copy_file(test::BuiltCli(), copy);
+      std::filesystem::permissions(copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    }
+    return copy.string();
+  }
+
   Outcome Run(const std::vector<std::string>& args, const std::string& stdoutPath = {},
               bool unprivileged = false) {
     const std::string outFile = stdoutPath.empty() ? (root / "out.txt").string() : stdoutPath;
     const std::string errFile = (root / "err.txt").string();
-    std::vector<std::string> argv = {test::BuiltCli(), "--data-path", (root / "data").string()};
+    std::vector<std::string> argv = {unprivileged ? ReachableCli() : test::BuiltCli(), "--data-path",
+                                     (root / "data").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string config = (root / "config").string();
     const pid_t pid = ::fork();
