@@ -1,0 +1,44 @@
+#pragma once
+// Which back end the measurement device talks to: [System Parameters] "Measurement
+// Backend" ("simulated", "replay" or "daqmx"; missing: "daqmx" when the vendor library
+// loads, else "simulated"), and "Replay File" for the replay.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "daq/DaqBackend.h"
+
+namespace kelvora::platform { class Clock; }
+
+namespace kelvora::daq {
+
+// What the simulated device reads of the world around it.
+struct SimulatedWorld {
+  // The run's clock: blocks arrive at the real block rate on this clock (scaled in dry
+  // runs). Null: the steady clock.
+  platform::Clock* clock = nullptr;
+  // The chamber's air temperature in °C, which the thermocouples follow; called from
+  // the back end's thread, so it must be safe to call from there.
+  std::function<double()> airTemperature;
+  // The text file holding the digital-input word ([System Parameters] "Simulated
+  // Inputs File"); empty: all inputs 0.
+  std::string digitalInputsFile;
+  unsigned seed = 1;
+};
+
+struct BackendChoice {
+  std::string name;        // "simulated", "replay", "daqmx"
+  std::string replayFile;  // "Replay File"
+};
+
+// The stored choice (the default resolved).
+BackendChoice StoredBackendChoice(const std::string& chamberIniPath);
+
+// The back end for `choice`; never null. A back end that cannot work (the vendor
+// library missing or of the wrong version, an unreadable replay file) still comes back:
+// its calls fail with a clear error text, so the measurement object logs it, retries,
+// and the test goes on without that input. `notice` is set to the reason then.
+std::unique_ptr<DaqBackend> MakeDaqBackend(const BackendChoice& choice, const SimulatedWorld& world,
+                                           std::string& notice);
+
+}  // namespace kelvora::daq
