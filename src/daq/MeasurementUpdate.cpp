@@ -75,6 +75,7 @@ void MeasurementUpdate::OnControlTimer(int elapsedMs) {
   const int ms = std::clamp(elapsedMs, app::MainCycle::kMinElapsedMs, app::MainCycle::kMaxElapsedMs);
   collectionMs_ += ms;
   for (double& silent : silentMs_) silent += ms;
+  FollowDocumentRate(*doc);
 
   if (collectionMs_ >= ioUpdateRateMs_ || collectionMs_ < 0) {
     CollectVibration(*doc);
@@ -84,6 +85,19 @@ void MeasurementUpdate::OnControlTimer(int elapsedMs) {
   CollectTemperatures(*doc);
   if (digitalInputsWanted_) ReadDigitalInputs(*doc);
   CheckTimeouts(*doc);
+}
+
+void MeasurementUpdate::FollowDocumentRate(const chamber::CChamberDoc& doc) {
+  const double rate = doc.sampleRate;
+  const int block = std::clamp(doc.blockLength, analysis::kMinBlockLength, analysis::kMaxBlockLength);
+  if (rate == requestedRate_ && block == requestedBlock_) return;
+  if (!(rate > 0.0)) return;
+  requestedRate_ = rate;
+  requestedBlock_ = block;
+  device_.SetVibrationRequest(rate, block);
+  if (inUse_[Index(IoKind::Vibration)] && (device_.vibrationRate() != rate || device_.vibrationBlockSize() != block)) {
+    device_.RequestConfigure();
+  }
 }
 
 void MeasurementUpdate::CollectVibration(chamber::CChamberDoc& doc) {

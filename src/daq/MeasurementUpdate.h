@@ -108,6 +108,8 @@ class MeasurementUpdate final : public app::TickHandler,
 
  private:
   static constexpr std::size_t Index(IoKind kind) { return static_cast<std::size_t>(kind); }
+  // The device samples at the rate and block length the document analyses.
+  void FollowDocumentRate(const chamber::CChamberDoc& doc);
   void CollectVibration(chamber::CChamberDoc& doc);
   void ProcessBlock(chamber::CChamberDoc& doc, int firstChannel);
   void SendOutput(const chamber::CChamberDoc& doc);
@@ -133,6 +135,8 @@ class MeasurementUpdate final : public app::TickHandler,
   double rmsSmoothing_ = 0.0;
   bool digitalInputsWanted_ = false;
 
+  double requestedRate_ = 0.0;
+  int requestedBlock_ = 0;
   double collectionMs_ = 0.0;
   std::array<double, kIoKinds> silentMs_{};   // since each kind last delivered
   std::array<int, kIoKinds> timeouts_{};
