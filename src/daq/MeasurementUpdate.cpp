@@ -74,7 +74,12 @@ void MeasurementUpdate::OnControlTimer(int elapsedMs) {
   if (!doc) return;
   const int ms = std::clamp(elapsedMs, app::MainCycle::kMinElapsedMs, app::MainCycle::kMaxElapsedMs);
   collectionMs_ += ms;
-  for (double& silent : silentMs_) silent += ms;
+  // While the worker sets the tasks up again nothing can arrive; a set-up that keeps
+  // failing counts as silence once it has taken longer than the grace.
+  configuringMs_ = device_.configured() ? 0.0 : configuringMs_ + ms;
+  if (configuringMs_ == 0.0 || configuringMs_ > kConfigureGraceMs) {
+    for (double& silent : silentMs_) silent += ms;
+  }
   FollowDocumentRate(*doc);
 
   if (collectionMs_ >= ioUpdateRateMs_ || collectionMs_ < 0) {

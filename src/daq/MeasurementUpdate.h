@@ -59,6 +59,8 @@ class MeasurementUpdate final : public app::TickHandler,
   static constexpr int kDigitalTimeoutMs = 10000;
   static constexpr int kOutputTimeoutMs = 10000;
   static constexpr int kDefaultIoUpdateRateMs = 5000;
+  // How long a (re)configuration may take before the time-outs count again.
+  static constexpr int kConfigureGraceMs = 10000;
 
   MeasurementUpdate(DaqSystem& device, MeasurementContext context, app::Calibration calibration = {});
   ~MeasurementUpdate() override;
@@ -138,6 +140,7 @@ class MeasurementUpdate final : public app::TickHandler,
   double requestedRate_ = 0.0;
   int requestedBlock_ = 0;
   double collectionMs_ = 0.0;
+  double configuringMs_ = 0.0;
   std::array<double, kIoKinds> silentMs_{};   // since each kind last delivered
   std::array<int, kIoKinds> timeouts_{};
   std::array<int, kIoKinds> errors_{};

@@ -35,7 +35,7 @@ TEST(ScaleBlock, AppliesGainOffsetSensitivityUnitAndTracksTheDcLevel) {
     ScaleBlock(block, c.scaling, c.unitFactor, dc);
     ASSERT_EQ(block.size(), c.scaled.size());
     for (std::size_t i = 0; i < block.size(); ++i) EXPECT_NEAR(block[i], c.scaled[i], 1e-6) << i;
-    EXPECT_NEAR(dc, c.dcAfter, 1e-9);
+    EXPECT_NEAR(dc, c.dcAfter, 1e-7);   // the samples are floats
   }
 }
 

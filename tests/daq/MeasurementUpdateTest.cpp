@@ -202,13 +202,15 @@ TEST(MeasurementUpdate, EachTimeoutReconfiguresAndStopsTheRunningTestWithItsCode
     if (c.arrange) c.arrange(bench);
     bench.engine->RunCommand(chamber::RunCommandType::StartFromBeginning);
     ASSERT_TRUE(bench.engine->IsRunning());
-    for (int t = 0; t < 40 && bench.engine->IsRunning(); ++t) bench.Tick(c.delivered);
+    for (int t = 0; t < 80 && bench.engine->IsRunning(); ++t) bench.Tick(c.delivered);
     EXPECT_FALSE(bench.engine->IsRunning());
     EXPECT_EQ(bench.doc.stopCode, c.stopCode);
     EXPECT_EQ(bench.doc.stopText, c.stopText);
     EXPECT_EQ(bench.update->timeoutCount(c.kind), 1);
     for (IoKind other : {IoKind::Vibration, IoKind::Temperature, IoKind::DigitalInputs, IoKind::AnalogOutput}) {
-      if (other != c.kind) EXPECT_EQ(bench.update->timeoutCount(other), 0);
+      if (other != c.kind) {
+        EXPECT_EQ(bench.update->timeoutCount(other), 0);
+      }
     }
     const std::string log = bench.Log();
     EXPECT_NE(log.find(std::string(":") + c.logText), std::string::npos) << log;
@@ -219,7 +221,7 @@ TEST(MeasurementUpdate, EachTimeoutReconfiguresAndStopsTheRunningTestWithItsCode
 TEST(MeasurementUpdate, WithoutRetriesATimeoutOnlyReconfigures) {
   Bench bench([](platform::IniFile& ini) { ini.WriteInt("System Parameters", "Maximum Retries", 0); });
   bench.engine->RunCommand(chamber::RunCommandType::StartFromBeginning);
-  for (int t = 0; t < 60; ++t) bench.Tick({Kind::Vibration});
+  for (int t = 0; t < 120; ++t) bench.Tick({Kind::Vibration});
   EXPECT_TRUE(bench.engine->IsRunning());
   EXPECT_GE(bench.update->timeoutCount(IoKind::Temperature), 2);
   EXPECT_NE(bench.Log().find("Temperature Timeout"), std::string::npos);
@@ -260,10 +262,13 @@ TEST(MeasurementUpdate, OutputFollowsTheMeanLevelOfTheChannelsInUse) {
   calibration.outputOffset[0] = 50.0;     // mV
   Bench bench({}, calibration);
   bench.Tick();
-  ASSERT_FALSE(bench.fake->written.empty());
+  // The output goes out before the new block is analysed: it follows the levels so far.
   const double mean = (bench.doc.lastVibRms[0] + bench.doc.lastVibRms[1] + bench.doc.lastVibRms[8]) / 3.0;
-  EXPECT_GT(mean, 0.5);
-  EXPECT_NEAR(bench.fake->written.back(), 0.1 * mean + 0.05 + 0.2, 1e-6);
+  EXPECT_GT(mean, 0.4);   // channel 8 has no input: the first device has four
+  bench.Tick();
+  ASSERT_EQ(bench.fake->written.size(), 2u);
+  EXPECT_NEAR(bench.fake->written[0], 0.05 + 0.2, 1e-6);
+  EXPECT_NEAR(bench.fake->written[1], 0.1 * mean + 0.05 + 0.2, 1e-6);
   EXPECT_NEAR(bench.update->lastOutputVolts(), bench.fake->written.back(), 1e-12);
 }
 
