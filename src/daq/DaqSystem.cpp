@@ -206,6 +206,14 @@ struct DaqSystem::State {
   Event configureEvent{Event::Reset::Manual};
   Event requestEvent{Event::Reset::Auto};  // wakes the worker out of a settle or retry pause
   std::thread worker;
+  // Callbacks running now. A task cleared from inside its own callback leaves that
+  // callback running on the library's thread; shutdown waits for it.
+  std::atomic<int> callbacksRunning{0};
+  struct CallbackScope {
+    explicit CallbackScope(State& s) : state(s) { ++state.callbacksRunning; }
+    ~CallbackScope() { --state.callbacksRunning; }
+    State& state;
+  };
 
   // Devices already reset in the current configuration pass: a device shared by two
   // tasks is reset once, so the second reset does not abort the first task.
@@ -318,8 +326,15 @@ struct DaqSystem::State {
     if ((status = build(task)) < 0 ||
         (status = backend->RegisterEveryNSamplesEvent(task, daqmx::kAcquiredIntoBuffer,
                                                       static_cast<std::uint32_t>(blockSize),
-                                                      [this, &t] { OnSamples(t); })) < 0 ||
-        (status = backend->RegisterDoneEvent(task, [this, &t](DaqStatus done) { OnDone(t, done); })) < 0 ||
+                                                      [this, &t] {
+                                                        CallbackScope scope(*this);
+                                                        OnSamples(t);
+                                                      })) < 0 ||
+        (status = backend->RegisterDoneEvent(task,
+                                             [this, &t](DaqStatus done) {
+                                               CallbackScope scope(*this);
+                                               OnDone(t, done);
+                                             })) < 0 ||
         (status = backend->StartTask(task)) < 0)
       return Fail(t, t.configContext, status);
     t.running = true;
@@ -624,6 +639,7 @@ DaqSystem::~DaqSystem() {
   s_->stopRequested = true;
   s_->stopEvent.Set();
   if (s_->worker.joinable()) s_->worker.join();
+  while (s_->callbacksRunning.load() > 0) std::this_thread::sleep_for(1ms);
   // Every task is cleared: no callback can arrive any more.
   s_->backend.reset();
 }

@@ -418,6 +418,7 @@ extern "C" {
 void StandinReset() {
   std::lock_guard lock(gMutex);
   gCalls.clear();
+  if (gTasks.empty()) gNextTask = 1;
   gVersion[0] = 21;
   gVersion[1] = 3;
   gVersion[2] = 0;
