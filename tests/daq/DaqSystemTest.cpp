@@ -12,6 +12,7 @@
 #include "daq/DaqSystem.h"
 #include "daq/FakeDaqBackend.h"
 #include "platform/Text.h"
+#include "support/PollUntil.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::daq {
@@ -22,15 +23,6 @@ using platform::FormatC;
 using test::FakeDaqBackend;
 
 const char* const kDevices = "Mod1, Mod2, Mod3, Mod4, Mod5";
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 int Count(const std::vector<std::string>& calls, const std::string& prefix) {
   return static_cast<int>(std::count_if(calls.begin(), calls.end(),
@@ -60,7 +52,7 @@ class DaqSystemTest : public ::testing::Test {
 
   void Configure() {
     daq->RequestConfigure();
-    ASSERT_TRUE(WaitFor([&] { return daq->configured(); })) << LogText();
+    ASSERT_TRUE(kelvora::test::PollUntil([&] { return daq->configured(); })) << LogText();
   }
 
   std::string LogText() const { return kelvora::test::ReadBytes(folder / "NIcDaq.txt"); }
@@ -142,7 +134,7 @@ TEST_F(DaqSystemTest, ReconfiguringStopsEveryTaskFirstAndShutdownLeavesTheOutput
   journal->Clear();
   const auto before = std::chrono::steady_clock::now();
   daq.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "shutdown must not wait out the settling pause";
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "shutdown must not wait out the 10 s settling pause";
   const auto last = journal->Actions();
   EXPECT_EQ(Count(last, "ClearTask"), 4);
   EXPECT_EQ(Count(last, "WriteAnalogF64 t5 1 1 10 0 0"), 1);

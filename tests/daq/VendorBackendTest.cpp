@@ -15,21 +15,13 @@
 #include "daq/DaqSystem.h"
 #include "daq/VendorBackend.h"
 #include "platform/SharedLibrary.h"
+#include "support/PollUntil.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::daq {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 // Points the loader at a library for the life of the object.
 class LibraryPath {
@@ -113,7 +105,7 @@ TEST(VendorBackend, RunsTheMeasurementObjectThroughTheLibrarysFunctions) {
   daq.SetIepe(0, true);
   daq.SetVibrationRequest(5000.0, 1024);
   daq.RequestConfigure();
-  ASSERT_TRUE(WaitFor([&] { return daq.configured(); })) << test::ReadBytes(folder / "NIcDaq.txt");
+  ASSERT_TRUE(test::PollUntil([&] { return daq.configured(); })) << test::ReadBytes(folder / "NIcDaq.txt");
 
   EXPECT_TRUE(InOrder(standin.Calls(),
                       {"DAQmxResetDevice SimMod5", "DAQmxCreateTask #1 ''",
@@ -138,14 +130,14 @@ TEST(VendorBackend, RunsTheMeasurementObjectThroughTheLibrarysFunctions) {
   // Blocks arrive from the library's thread.
   std::vector<std::vector<float>> buffers(16, std::vector<float>(1024, -1.0f));
   std::vector<std::span<float>> spans(buffers.begin(), buffers.end());
-  ASSERT_TRUE(WaitFor([&] { return daq.GetVibration(spans, 0, 16) == 1; }));
+  ASSERT_TRUE(test::PollUntil([&] { return daq.GetVibration(spans, 0, 16) == 1; }));
   for (int c = 0; c < 16; ++c) {
     const float want = c < 4 ? 0.25f * static_cast<float>(c + 1) : 0.0f;
     EXPECT_EQ(buffers[c][0], want) << c;
     EXPECT_EQ(buffers[c][1023], want) << c;
   }
   std::vector<float> temperatures(16, -1.0f);
-  ASSERT_TRUE(WaitFor([&] { return daq.GetTemperature(temperatures, 0, 16) == 1; }));
+  ASSERT_TRUE(test::PollUntil([&] { return daq.GetTemperature(temperatures, 0, 16) == 1; }));
   for (int c = 0; c < 16; ++c) EXPECT_EQ(temperatures[c], 20.0f + static_cast<float>(c)) << c;
   EXPECT_GE(daq.vibrationCounters().received, 1);
   EXPECT_DOUBLE_EQ(daq.ColdJunctionTemperatures()[15], 24.5);
@@ -166,13 +158,13 @@ TEST(VendorBackend, RunsTheMeasurementObjectThroughTheLibrarysFunctions) {
   // inside its own callback.
   standin.FinishTasks(-200361);
   int result = 0;
-  ASSERT_TRUE(WaitFor([&] { return (result = daq.GetVibration(spans, 0, 16)) < 0; }));
+  ASSERT_TRUE(test::PollUntil([&] { return (result = daq.GetVibration(spans, 0, 16)) < 0; }));
   EXPECT_EQ(result, -200361);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(test::PollUntil([&] {
     return test::ReadBytes(folder / "NIcDaq.txt").find("VibrationTaskCompleted        :Stand-in error -200361") !=
            std::string::npos;
   }));
-  EXPECT_TRUE(WaitFor([&] { return !daq.configured(); }));
+  EXPECT_TRUE(test::PollUntil([&] { return !daq.configured(); }));
 }
 
 TEST(VendorBackend, StopsEveryTaskOnShutdown) {
@@ -187,7 +179,7 @@ TEST(VendorBackend, StopsEveryTaskOnShutdown) {
     ASSERT_TRUE(daq.SetVibrationDevice(0, "SimMod1"));
     ASSERT_TRUE(daq.SetOutputDevice("SimMod5"));
     daq.RequestConfigure();
-    ASSERT_TRUE(WaitFor([&] { return daq.configured(); }));
+    ASSERT_TRUE(test::PollUntil([&] { return daq.configured(); }));
   }
   EXPECT_TRUE(InOrder(standin.Calls(), {"DAQmxStopTask #2", "DAQmxClearTask #2", "DAQmxWriteAnalogF64 #1 1 1 10 0 0",
                                         "DAQmxStopTask #1", "DAQmxClearTask #1"}));
