@@ -67,15 +67,20 @@ TEST(VibrationSignal, RandomPowerLiesInTheSpectrumsBand) {
   const int n = 1 << 15;
   VibrationSignal signal(1.0, *ParseVibrationSpectrum("random 200:1 400:1"), 1.0, 3);
   const std::vector<double> v = Samples(signal, rate, n);
-  analysis::RealTransform transform(n);
-  std::copy(v.begin(), v.end(), transform.Input().begin());
-  transform.Execute();
+  // Averaged over segments short enough to keep the transform's planning cheap.
+  constexpr int kSegment = 8192;
+  analysis::RealTransform transform(kSegment);
   double inside = 0, total = 0;
-  const auto lines = transform.Output();
-  for (std::size_t k = 1; k < lines.size(); ++k) {
-    const double power = std::norm(lines[k]);
-    total += power;
-    if (k * rate / n >= 190 && k * rate / n <= 410) inside += power;
+  for (int start = 0; start + kSegment <= n; start += kSegment) {
+    std::copy(v.begin() + start, v.begin() + start + kSegment, transform.Input().begin());
+    transform.Execute();
+    const auto lines = transform.Output();
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      const double power = std::norm(lines[k]);
+      const double f = k * rate / kSegment;
+      total += power;
+      if (f >= 190 && f <= 410) inside += power;
+    }
   }
   EXPECT_GT(inside / total, 0.97);
   // Gaussian, as random vibration is: about 68 % of the samples within one RMS.
