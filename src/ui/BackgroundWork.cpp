@@ -46,6 +46,7 @@ WorkOutcome RunWithProgress(QWidget* parent, const QString& label, const Backgro
   QTimer poll;
   bool writing = false;
   QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (dialog.wasCanceled()) progress.Cancel();
     const double fraction = progress.Fraction();
     if (fraction >= 1.0 && !writing && !progress.Cancelled()) {
       // Past the point of no return: the result is being written in one piece.

@@ -167,7 +167,7 @@ TEST_F(DataExportTest, StoppedExportLeavesTheOlderFileUntouched) {
   const std::filesystem::path out = folder / "out.csv";
   auto fileCount = [&] {
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
     return files;
   };
   test::WriteBytes(out, "older");

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -22,7 +23,10 @@ using namespace std::chrono_literals;
 
 class BackgroundWorkTest : public ::testing::Test {
  protected:
-  BackgroundWorkTest() { kelvora::testing::TestApplication(); }
+  BackgroundWorkTest() {
+    kelvora::testing::TestApplication();
+    parent = std::make_unique<QWidget>();
+  }
 
   // Waits on the worker, up to a generous limit, for what only the UI thread can do.
   static bool WaitFor(const std::atomic<bool>& flag) {
@@ -30,7 +34,7 @@ class BackgroundWorkTest : public ::testing::Test {
     return flag.load();
   }
 
-  QWidget parent;
+  std::unique_ptr<QWidget> parent;
 };
 
 TEST_F(BackgroundWorkTest, TheUserInterfaceThreadServesEventsWhileTheWorkRuns) {
@@ -41,7 +45,7 @@ TEST_F(BackgroundWorkTest, TheUserInterfaceThreadServesEventsWhileTheWorkRuns) {
   QObject::connect(&tick, &QTimer::timeout, [&] { ticked = true; });
   tick.start(10);
   std::atomic<int> workThreadIsUi{-1};
-  const WorkOutcome outcome = RunWithProgress(&parent, "Working...", [&](WorkProgress& progress) {
+  const WorkOutcome outcome = RunWithProgress(parent.get(), "Working...", [&](WorkProgress& progress) {
     workThreadIsUi = QThread::currentThread() == qApp->thread() ? 1 : 0;
     progress.Report(0.5);
     return WaitFor(ticked) ? WorkOutcome{} : WorkOutcome{WorkOutcome::Failed, "no event served"};
@@ -54,11 +58,11 @@ TEST_F(BackgroundWorkTest, CancelInTheProgressWindowStopsTheWork) {
   // The operator presses Cancel as soon as the window is there.
   QTimer press;
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (auto* dialog = parent.findChild<QProgressDialog*>()) dialog->cancel();
+    if (auto* dialog = parent->findChild<QProgressDialog*>()) dialog->cancel();
   });
   press.start(5);
   bool sawCancel = false;
-  const WorkOutcome outcome = RunWithProgress(&parent, "Working...", [&](WorkProgress& progress) {
+  const WorkOutcome outcome = RunWithProgress(parent.get(), "Working...", [&](WorkProgress& progress) {
     for (int i = 0; i < 20000; ++i) {
       if (!progress.Report(0.001 * (i % 1000))) {
         sawCancel = true;
@@ -73,7 +77,7 @@ TEST_F(BackgroundWorkTest, CancelInTheProgressWindowStopsTheWork) {
 }
 
 TEST_F(BackgroundWorkTest, AnExceptionComesBackAsAFailure) {
-  const WorkOutcome outcome = RunWithProgress(&parent, "Working...", [](WorkProgress&) -> WorkOutcome {
+  const WorkOutcome outcome = RunWithProgress(parent.get(), "Working...", [](WorkProgress&) -> WorkOutcome {
     throw std::runtime_error("disk on fire");
   });
   EXPECT_EQ(outcome.status, WorkOutcome::Failed);

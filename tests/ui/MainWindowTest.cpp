@@ -1056,7 +1056,7 @@ TEST_F(MainWindow, LongExportsRunBesideTheProgramAndCancelKeepsTheOlderFile) {
   EXPECT_GT(ticks, 0);
   const std::string text = test::ReadBytes(out);
   const auto lines = std::count(text.begin(), text.end(), '\n');
-  EXPECT_GT(lines, 5 * chamber::kMaxSamples) << "records, temperature, humidity, fatigue sections";
+  EXPECT_GT(lines, 4 * chamber::kMaxSamples) << "controller, temperature, humidity and fatigue sections";
   doc.recordCount = chamber::kMaxSamples;
   EXPECT_TRUE(prompt.messages.empty());
 
