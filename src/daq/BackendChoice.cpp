@@ -25,10 +25,11 @@ std::string FromDataFolder(const std::string& chamberIniPath, const std::string&
 
 std::unique_ptr<DaqBackend> Unavailable(const std::string& name, const std::string& reason, std::string& notice) {
   const bool stop = !reason.empty() && reason.back() == '.';
-  notice = "The measurement back end \"" + name + "\" is not available: " + reason + (stop ? "" : ".") +
-           " The test goes on without its inputs.";
+  const std::string sentence =
+      "The measurement back end \"" + name + "\" is not available: " + reason + (stop ? "" : ".");
+  notice = sentence + " The test goes on without its inputs.";
   platform::LogWarning(notice);
-  return std::make_unique<UnavailableBackend>(name, reason);
+  return std::make_unique<UnavailableBackend>(name, sentence);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace kelvora::daq {
 UnavailableBackend::UnavailableBackend(std::string name, std::string reason)
     : name_(std::move(name)), reason_(std::move(reason)) {}
 
-DaqStatus UnavailableBackend::Fail() const { return backend_error::Fail(backend_error::kUnavailable, reason_); }
+DaqStatus UnavailableBackend::Fail() const { return backend_error::kUnavailable; }
 
 DaqStatus UnavailableBackend::GetSysDevNames(std::string& names) {
   names.clear();
@@ -42,14 +42,11 @@ DaqStatus UnavailableBackend::WriteAnalogF64(TaskHandle, std::int32_t, bool, dou
   return Fail();
 }
 
-// Every call fails for the one reason, so that is the detail of any error asked about.
-std::string UnavailableBackend::GetExtendedErrorInfo() {
-  return backend_error::Text(backend_error::kUnavailable) + "\n" + reason_;
-}
+// Every call fails for the one reason, so that is the text of any error asked about.
+std::string UnavailableBackend::GetExtendedErrorInfo() { return reason_; }
 
 std::string UnavailableBackend::GetErrorString(DaqStatus code) {
-  if (code == backend_error::kUnavailable) return backend_error::Text(code) + " " + reason_;
-  return backend_error::Text(code);
+  return code == backend_error::kUnavailable ? reason_ : backend_error::Text(code);
 }
 
 }  // namespace kelvora::daq

@@ -1,8 +1,9 @@
 #pragma once
 // The back end that stands in for one that could not be had (the vendor library missing
 // or of the wrong version, an unreadable replay file, an unknown choice): every call
-// fails with the code "not available" and the reason as its text, so the measurement
-// object logs it and retries while the test goes on without those inputs.
+// fails with the code "not available" and the reason (a whole sentence naming the back
+// end) as its text, so the measurement object logs it and retries while the test goes
+// on without those inputs.
 #include <string>
 
 #include "daq/DaqBackend.h"
