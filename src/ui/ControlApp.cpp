@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -199,6 +200,10 @@ bool CControlApp::InitInstance() {
     QTimer::singleShot(500, frame_.get(), [this] {
       // A fresh data folder opens temperature and humidity graphs by itself.
       while (frame_->mdiArea()->subWindowList().size() < 2) frame_->command(Command::NewGraph)->trigger();
+      // Measurement bars shown float over the graphs: docked they sit beside them.
+      for (int i = 0; i < 5; ++i) {
+        if (QDockWidget* bar = frame_->extraBar(i); bar->isVisible()) bar->setFloating(false);
+      }
       frame_->StackGraphWindows();   // graphs read best wide
       if (!frame_->bigDisplay()) frame_->command(Command::BigDisplay)->trigger();
       frame_->command(Command::RunTest)->trigger();
