@@ -91,7 +91,9 @@ TEST_F(MeasurementBars, ShowTheDocumentsChannelsWithLabelsUnitsAndUnusedOnesGrey
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
     ChannelReadouts* r = c.bar->readouts();
-    if (c.label) EXPECT_EQ(r->labelText(c.channel), QString::fromUtf8(c.label));
+    if (c.label) {
+      EXPECT_EQ(r->labelText(c.channel), QString::fromUtf8(c.label));
+    }
     EXPECT_EQ(r->valueText(c.channel), c.value);
     EXPECT_EQ(r->unitText(c.channel), QString::fromUtf8(c.unit));
     EXPECT_EQ(r->shownInUse(c.channel), c.inUse);
@@ -118,7 +120,9 @@ TEST_F(MeasurementBars, MeasurementDeviceBarShowsTheDevicesStateAndBlockCounts) 
     MeasurementDeviceState state;
     const char* status;
   };
-  MeasurementDeviceState configuring{.present = true, .configured = false, .backend = "simulated"};
+  MeasurementDeviceState configuring;
+  configuring.present = true;
+  configuring.backend = "simulated";
   MeasurementDeviceState both = configuring;
   both.configured = true;
   both.vibration = {.received = 12, .missed = 1, .read = 11, .running = true};

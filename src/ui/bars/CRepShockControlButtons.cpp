@@ -50,6 +50,7 @@ CRepShockControlButtons::CRepShockControlButtons(QWidget* parent)
   for (QLabel* counts : {vibrationCounts_, temperatureCounts_}) {
     counts->setToolTip("Blocks received / blocks missed");
   }
+  device->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
   bodyLayout()->addWidget(device);
   connect(ioCheck_, &QPushButton::clicked, this, &CRepShockControlButtons::ioCheckClicked);
   ShowDevice({});

@@ -41,6 +41,7 @@ ChannelReadouts::ChannelReadouts(int firstChannel, int count, int columns, int d
     row.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row.value->setMinimumWidth(QFontMetrics(valueFont).horizontalAdvance("-0000.00"));
     row.value->setFrameShape(QFrame::StyledPanel);
+    row.value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row.unit = new QLabel(this);
     row.unit->setMinimumWidth(fontMetrics().horizontalAdvance("cm/s\u00B2"));
     const int r = i % perColumn, c = (i / perColumn) * (kFieldsPerRow + 1);
@@ -51,6 +52,9 @@ ChannelReadouts::ChannelReadouts(int firstChannel, int count, int columns, int d
     if (c > 0) grid->setColumnMinimumWidth(c - 1, 12);   // a gap between the columns
     rows_.push_back(row);
   }
+  // Docked along a long side, the bar keeps its readouts together at the top left.
+  grid->setColumnStretch(columns * (kFieldsPerRow + 1), 1);
+  grid->setRowStretch(perColumn, 1);
   ShowEmpty();
 }
 
