@@ -39,6 +39,9 @@ constexpr double kIoTimeoutSeconds = 10.0;
 constexpr std::size_t kErrorTextLimit = 2048;
 
 constexpr int kInputsPerVibrationDevice = 4;
+// Either task's buffer holds this many channels.
+constexpr int kBufferChannels = 16;
+static_assert(kBufferChannels == kVibrationChannels && kBufferChannels == kTemperatureChannels);
 constexpr double kAccelerometerVolts = 5.0;
 constexpr double kIepeAmps = 0.002;
 // The library's own buffer holds at least this many samples per channel.
@@ -95,7 +98,7 @@ struct AcquisitionTask : TaskBase {
   const char* configContext;    // "ConfigureVibration"
   const char* completedContext; // "VibrationTaskCompleted"
   std::timed_mutex mutex;
-  std::vector<double> buffer;   // kChannels x blockSize, channel after channel; guarded
+  std::vector<double> buffer;   // kBufferChannels x blockSize, channel after channel; guarded
   std::atomic<int> blockSize{0};
   std::atomic<double> rate{0.0};
   std::atomic<bool> dataReady{false};
@@ -206,6 +209,14 @@ struct DaqSystem::State {
   Event configureEvent{Event::Reset::Manual};
   Event requestEvent{Event::Reset::Auto};  // wakes the worker out of a settle or retry pause
   std::thread worker;
+  // Callbacks running now. A task cleared from inside its own callback leaves that
+  // callback running on the library's thread; shutdown waits for it.
+  std::atomic<int> callbacksRunning{0};
+  struct CallbackScope {
+    explicit CallbackScope(State& s) : state(s) { ++state.callbacksRunning; }
+    ~CallbackScope() { --state.callbacksRunning; }
+    State& state;
+  };
 
   // Devices already reset in the current configuration pass: a device shared by two
   // tasks is reset once, so the second reset does not abort the first task.
@@ -229,6 +240,15 @@ struct DaqSystem::State {
 
   bool KnownDevice(const std::string& name) const {
     return name.empty() || std::find(devices.begin(), devices.end(), name) != devices.end();
+  }
+
+  // Stores a listed (or empty) device name in the set-up's field that `field` picks.
+  template <typename Field>
+  bool SetDevice(const std::string& name, Field field) {
+    if (!KnownDevice(name)) return false;
+    std::lock_guard lock(setupMutex);
+    field(setup) = name;
+    return true;
   }
 
   // --- tasks -----------------------------------------------------------------------
@@ -257,37 +277,33 @@ struct DaqSystem::State {
     return backend->ResetDevice(device);
   }
 
-  DaqStatus ConfigureAnalogOutput(const Setup& s) {
-    std::lock_guard lock(ao.mutex);
-    StopAndClear(ao, true);
-    if (s.outputDevice.empty()) return daqmx::kSuccess;
+  // The output or the inputs: forget the old task, then reset the device, create the
+  // task, add its channel with `addChannel` and start it.
+  template <typename AddChannel>
+  DaqStatus ConfigureIo(IoTask& t, const std::string& device, const char* context, AddChannel addChannel) {
+    std::lock_guard lock(t.mutex);
+    StopAndClear(t, true);
+    if (device.empty()) return daqmx::kSuccess;
     DaqStatus status;
     TaskHandle task = 0;
-    if ((status = ResetDevice(s.outputDevice)) < 0) return Fail(ao, "ConfigureAnalogOutput", status);
-    if ((status = backend->CreateTask(task)) < 0) return Fail(ao, "ConfigureAnalogOutput", status);
-    ao.handle = task;
-    if ((status = backend->CreateAOVoltageChan(task, s.outputDevice + "/ao0", -kOutputVolts, kOutputVolts,
-                                               daqmx::kVolts)) < 0 ||
-        (status = backend->StartTask(task)) < 0)
-      return Fail(ao, "ConfigureAnalogOutput", status);
-    ao.running = true;
+    if ((status = ResetDevice(device)) < 0 || (status = backend->CreateTask(task)) < 0)
+      return Fail(t, context, status);
+    t.handle = task;
+    if ((status = addChannel(task)) < 0 || (status = backend->StartTask(task)) < 0) return Fail(t, context, status);
+    t.running = true;
     return daqmx::kSuccess;
   }
 
+  DaqStatus ConfigureAnalogOutput(const Setup& s) {
+    return ConfigureIo(ao, s.outputDevice, "ConfigureAnalogOutput", [&](TaskHandle task) {
+      return backend->CreateAOVoltageChan(task, s.outputDevice + "/ao0", -kOutputVolts, kOutputVolts, daqmx::kVolts);
+    });
+  }
+
   DaqStatus ConfigureDigitalInputs(const Setup& s) {
-    std::lock_guard lock(di.mutex);
-    StopAndClear(di, true);
-    if (s.digitalDevice.empty()) return daqmx::kSuccess;
-    DaqStatus status;
-    TaskHandle task = 0;
-    if ((status = ResetDevice(s.digitalDevice)) < 0) return Fail(di, "ConfigureDigitalInputs", status);
-    if ((status = backend->CreateTask(task)) < 0) return Fail(di, "ConfigureDigitalInputs", status);
-    di.handle = task;
-    if ((status = backend->CreateDIChan(task, s.digitalDevice + "/port0", daqmx::kChanForAllLines)) < 0 ||
-        (status = backend->StartTask(task)) < 0)
-      return Fail(di, "ConfigureDigitalInputs", status);
-    di.running = true;
-    return daqmx::kSuccess;
+    return ConfigureIo(di, s.digitalDevice, "ConfigureDigitalInputs", [&](TaskHandle task) {
+      return backend->CreateDIChan(task, s.digitalDevice + "/port0", daqmx::kChanForAllLines);
+    });
   }
 
   // The common frame of the two acquisition tasks: under the task's lock, forget the
@@ -311,15 +327,22 @@ struct DaqSystem::State {
       if ((status = ResetDevice(device)) < 0) return Fail(t, t.configContext, status);
     t.blockSize = blockSize;
     t.rate = rate;
-    t.buffer.assign(static_cast<std::size_t>(kVibrationChannels) * static_cast<std::size_t>(blockSize), 0.0);
+    t.buffer.assign(static_cast<std::size_t>(kBufferChannels) * static_cast<std::size_t>(blockSize), 0.0);
     TaskHandle task = 0;
     if ((status = backend->CreateTask(task)) < 0) return Fail(t, t.configContext, status);
     t.handle = task;
     if ((status = build(task)) < 0 ||
         (status = backend->RegisterEveryNSamplesEvent(task, daqmx::kAcquiredIntoBuffer,
                                                       static_cast<std::uint32_t>(blockSize),
-                                                      [this, &t] { OnSamples(t); })) < 0 ||
-        (status = backend->RegisterDoneEvent(task, [this, &t](DaqStatus done) { OnDone(t, done); })) < 0 ||
+                                                      [this, &t] {
+                                                        CallbackScope scope(*this);
+                                                        OnSamples(t);
+                                                      })) < 0 ||
+        (status = backend->RegisterDoneEvent(task,
+                                             [this, &t](DaqStatus done) {
+                                               CallbackScope scope(*this);
+                                               OnDone(t, done);
+                                             })) < 0 ||
         (status = backend->StartTask(task)) < 0)
       return Fail(t, t.configContext, status);
     t.running = true;
@@ -415,21 +438,18 @@ struct DaqSystem::State {
     }
     resetThisPass.clear();
     StopAll();
-    if (ConfigureAnalogOutput(s) < 0) {
-      Log("Configure::ConfigureAnalogOutput\n", StatusReport());
-      return false;
-    }
-    if (ConfigureVibration(s) < 0) {
-      Log("Configure::ConfigureVibration\n", StatusReport());
-      return false;
-    }
-    if (ConfigureTemperature(s) < 0) {
-      Log("Configure::ConfigureTemperature\n", StatusReport());
-      return false;
-    }
-    if (ConfigureDigitalInputs(s) < 0) {
-      Log("Configure::ConfigureDigitalInputs\n", StatusReport());
-      return false;
+    struct Step {
+      const char* failedContext;
+      DaqStatus (State::*configure)(const Setup&);
+    };
+    for (const Step step : {Step{"Configure::ConfigureAnalogOutput\n", &State::ConfigureAnalogOutput},
+                            Step{"Configure::ConfigureVibration\n", &State::ConfigureVibration},
+                            Step{"Configure::ConfigureTemperature\n", &State::ConfigureTemperature},
+                            Step{"Configure::ConfigureDigitalInputs\n", &State::ConfigureDigitalInputs}}) {
+      if ((this->*step.configure)(s) < 0) {
+        Log(step.failedContext, StatusReport());
+        return false;
+      }
     }
     Log("Configure", StatusReport());
     return true;
@@ -457,6 +477,27 @@ struct DaqSystem::State {
       if (requests.load() != generation) configureEvent.Set();
     }
     StopAll();
+  }
+
+  // --- readers (the user-interface thread) ---------------------------------------------
+
+  // A pending error, reported once; else the newest block, handed over once: `copy`
+  // gets channel i of the block for destination firstChannel + i, for every such
+  // destination from 0 up to min(channelLimit, destinations).
+  template <typename Copy>
+  int TakeBlock(AcquisitionTask& t, std::size_t destinations, int firstChannel, int channelLimit, Copy copy) {
+    if (const DaqStatus error = t.error.Take()) return error;
+    if (t.handle.load() == 0 || !t.running || !t.dataReady) return 0;
+    std::unique_lock lock(t.mutex, std::defer_lock);
+    if (!lock.try_lock_for(kReaderLockWait) || !t.dataReady) return 0;
+    const auto block = static_cast<std::size_t>(t.blockSize.load());
+    const long end = std::min<long>(channelLimit, static_cast<long>(destinations));
+    for (int i = std::max(0, -firstChannel); i < kBufferChannels && firstChannel + i < end; ++i)
+      copy(static_cast<std::size_t>(firstChannel + i),
+           std::span<const double>(t.buffer.data() + static_cast<std::size_t>(i) * block, block));
+    ++t.read;
+    t.dataReady = false;
+    return 1;
   }
 
   // --- callbacks (the back end's threads) ----------------------------------------------
@@ -624,36 +665,28 @@ DaqSystem::~DaqSystem() {
   s_->stopRequested = true;
   s_->stopEvent.Set();
   if (s_->worker.joinable()) s_->worker.join();
+  while (s_->callbacksRunning.load() > 0) std::this_thread::sleep_for(1ms);
   // Every task is cleared: no callback can arrive any more.
   s_->backend.reset();
 }
 
 bool DaqSystem::SetVibrationDevice(int index, const std::string& name) {
-  if (index < 0 || index >= kVibrationDevices || !s_->KnownDevice(name)) return false;
-  std::lock_guard lock(s_->setupMutex);
-  s_->setup.vibrationDevices[static_cast<std::size_t>(index)] = name;
-  return true;
+  if (index < 0 || index >= kVibrationDevices) return false;
+  return s_->SetDevice(name, [index](Setup& s) -> std::string& {
+    return s.vibrationDevices[static_cast<std::size_t>(index)];
+  });
 }
 
 bool DaqSystem::SetTemperatureDevice(const std::string& name) {
-  if (!s_->KnownDevice(name)) return false;
-  std::lock_guard lock(s_->setupMutex);
-  s_->setup.temperatureDevice = name;
-  return true;
+  return s_->SetDevice(name, [](Setup& s) -> std::string& { return s.temperatureDevice; });
 }
 
 bool DaqSystem::SetDigitalDevice(const std::string& name) {
-  if (!s_->KnownDevice(name)) return false;
-  std::lock_guard lock(s_->setupMutex);
-  s_->setup.digitalDevice = name;
-  return true;
+  return s_->SetDevice(name, [](Setup& s) -> std::string& { return s.digitalDevice; });
 }
 
 bool DaqSystem::SetOutputDevice(const std::string& name) {
-  if (!s_->KnownDevice(name)) return false;
-  std::lock_guard lock(s_->setupMutex);
-  s_->setup.outputDevice = name;
-  return true;
+  return s_->SetDevice(name, [](Setup& s) -> std::string& { return s.outputDevice; });
 }
 
 void DaqSystem::SetIepe(int channel, bool on) {
@@ -690,38 +723,20 @@ void DaqSystem::RequestConfigure() {
 }
 
 int DaqSystem::GetVibration(std::span<const std::span<float>> dest, int firstChannel, int channelLimit) {
-  AcquisitionTask& t = s_->vib;
-  if (const DaqStatus error = t.error.Take()) return error;
-  if (t.handle.load() == 0 || !t.running || !t.dataReady) return 0;
-  std::unique_lock lock(t.mutex, std::defer_lock);
-  if (!lock.try_lock_for(kReaderLockWait) || !t.dataReady) return 0;
-  const auto block = static_cast<std::size_t>(t.blockSize.load());
-  const int limit = std::min(channelLimit, static_cast<int>(dest.size()));
-  for (int i = std::max(0, -firstChannel); i < kVibrationChannels && firstChannel + i < limit; ++i) {
-    const std::span<float> out = dest[static_cast<std::size_t>(firstChannel + i)];
-    const std::size_t count = std::min(block, out.size());
-    const double* in = t.buffer.data() + static_cast<std::size_t>(i) * block;
-    std::transform(in, in + count, out.begin(), [](double x) { return static_cast<float>(x); });
-  }
-  ++t.read;
-  t.dataReady = false;
-  return 1;
+  return s_->TakeBlock(s_->vib, dest.size(), firstChannel, channelLimit,
+                       [&](std::size_t to, std::span<const double> channel) {
+                         const std::span<float> out = dest[to];
+                         const std::size_t count = std::min(channel.size(), out.size());
+                         std::transform(channel.begin(), channel.begin() + static_cast<std::ptrdiff_t>(count),
+                                        out.begin(), [](double x) { return static_cast<float>(x); });
+                       });
 }
 
 int DaqSystem::GetTemperature(std::span<float> dest, int firstChannel, int channelLimit) {
-  AcquisitionTask& t = s_->temp;
-  if (const DaqStatus error = t.error.Take()) return error;
-  if (t.handle.load() == 0 || !t.running || !t.dataReady) return 0;
-  std::unique_lock lock(t.mutex, std::defer_lock);
-  if (!lock.try_lock_for(kReaderLockWait) || !t.dataReady) return 0;
-  const auto block = static_cast<std::size_t>(t.blockSize.load());
-  const int limit = std::min(channelLimit, static_cast<int>(dest.size()));
-  for (int i = std::max(0, -firstChannel); i < kTemperatureChannels && firstChannel + i < limit; ++i)
-    dest[static_cast<std::size_t>(firstChannel + i)] =
-        static_cast<float>(t.buffer[static_cast<std::size_t>(i) * block + 1]);
-  ++t.read;
-  t.dataReady = false;
-  return 1;
+  return s_->TakeBlock(s_->temp, dest.size(), firstChannel, channelLimit,
+                       [&](std::size_t to, std::span<const double> channel) {
+                         dest[to] = static_cast<float>(channel[1]);
+                       });
 }
 
 int DaqSystem::GetDigital(std::uint32_t& out) {

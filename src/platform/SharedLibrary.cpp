@@ -23,7 +23,7 @@ SharedLibrary::~SharedLibrary() {
 bool SharedLibrary::Open(const std::string& path, std::string& whyNot) {
   if (handle_) dlclose(handle_);
   dlerror();
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle_) {
     const char* reason = dlerror();
     whyNot = reason ? reason : "cannot load " + path;

@@ -15,7 +15,8 @@ class SharedLibrary {
   ~SharedLibrary();
 
   // Loads the library (a bare file name is looked up the system's way); false, with
-  // the loader's reason in `whyNot`, when it cannot be loaded.
+  // the loader's reason in `whyNot`, when it cannot be loaded. Once loaded it stays in
+  // memory until the process ends: threads it started may still be returning into it.
   bool Open(const std::string& path, std::string& whyNot);
   bool IsOpen() const { return handle_ != nullptr; }
   // The address of an exported symbol, or null.

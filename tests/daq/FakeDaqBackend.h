@@ -1,11 +1,10 @@
 #pragma once
-// A scripted acquisition back end for the measurement tests: it lists the devices it is
-// given, keeps tasks as plain records, and delivers a block only when the test says so
-// (the task's every-N-samples callback runs on the test's thread). Reads, digital words
-// and output writes can be made to fail with a chosen code.
-#include <atomic>
-#include <cstdint>
+// A scripted acquisition back end: records every call with its arguments, fails a
+// named call with a given code on request, serves recognisable samples and fires a
+// task's callbacks when the test says so (on the test's own thread).
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,187 +13,116 @@
 
 namespace kelvora::daq::test {
 
+// The calls made so far, as "Name t<task> args..." lines; it outlives the back end, so a
+// test can look at what the measurement object did while shutting down.
+class CallJournal {
+ public:
+  void Add(std::string call);
+  std::vector<std::string> All() const;
+  // Every call except the queries (Get..., IsTaskDone), which the status report makes.
+  std::vector<std::string> Actions() const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
 class FakeDaqBackend final : public DaqBackend {
  public:
-  enum class Kind { None, Vibration, Temperature, Output, Digital };
+  // Channel c, sample j of a voltage channel reads VoltageSample(c, j); of a
+  // thermocouple channel TemperatureSample(c, j).
+  static double VoltageSample(int channel, int sample) { return 100.0 * channel + sample; }
+  static double TemperatureSample(int channel, int sample) { return 20.0 + channel + 0.5 * sample; }
+  static constexpr DaqVersion kVersion{21, 3, 0};
 
-  explicit FakeDaqBackend(std::string devices = "Dev1, Dev2") : devices_(std::move(devices)) {}
+  explicit FakeDaqBackend(std::string devices);
 
-  // --- what the test scripts ---
-  // Vibration sample i of channel c; temperature of channel c (°C).
-  std::function<double(int channel, int sample)> vibration = [](int, int i) { return i % 2 ? 0.1 : -0.1; };
-  std::function<double(int channel)> temperature = [](int c) { return 20.0 + c; };
-  std::atomic<DaqStatus> vibrationReadStatus{0};
-  std::atomic<DaqStatus> digitalStatus{0};
-  std::atomic<DaqStatus> writeStatus{0};
-  std::atomic<std::uint32_t> digitalWord{0};
-  std::vector<double> written;   // every volt value written
+  std::shared_ptr<CallJournal> journal() const { return journal_; }
+  // The next `times` calls named `call` return `code` (after being recorded).
+  void FailCall(const std::string& call, DaqStatus code, int times = 1);
+  // The live task with this channel, or 0.
+  TaskHandle TaskWithChannel(const std::string& channel) const;
+  // Runs the task's every-N-samples or done callback here and now.
+  void FireSamples(TaskHandle task);
+  void FireDone(TaskHandle task, DaqStatus status);
+  // The next analog read waits inside the back end until ReleaseRead.
+  void HoldNextRead();
+  void WaitUntilReadHeld();
+  void ReleaseRead();
+  void SetDigitalWord(std::uint32_t word);
 
-  // Runs the every-N-samples callback of the running task of `kind`; false without one.
-  bool Deliver(Kind kind) {
-    SamplesCallback callback;
-    {
-      std::lock_guard lock(mutex_);
-      for (auto& [handle, task] : tasks_) {
-        if (task.kind == kind && task.running && task.callback) callback = task.callback;
-      }
-    }
-    if (!callback) return false;
-    callback();
-    return true;
-  }
-  bool Running(Kind kind) {
-    std::lock_guard lock(mutex_);
-    for (auto& [handle, task] : tasks_) {
-      if (task.kind == kind && task.running) return true;
-    }
-    return false;
-  }
-
-  // --- DaqBackend ---
   std::string Name() const override { return "fake"; }
-  DaqVersion Version() const override { return {1, 2, 3}; }
-  DaqStatus GetSysDevNames(std::string& names) override {
-    names = devices_;
-    return 0;
-  }
-  DaqStatus ResetDevice(const std::string&) override { return 0; }
-  DaqStatus CreateTask(TaskHandle& task) override {
-    std::lock_guard lock(mutex_);
-    task = ++next_;
-    tasks_[task] = {};
-    return 0;
-  }
-  DaqStatus StartTask(TaskHandle task) override { return Set(task, [](Task& t) { t.running = true; }); }
-  DaqStatus StopTask(TaskHandle task) override { return Set(task, [](Task& t) { t.running = false; }); }
-  DaqStatus ClearTask(TaskHandle task) override {
-    std::lock_guard lock(mutex_);
-    tasks_.erase(task);
-    return 0;
-  }
-  DaqStatus WaitUntilTaskDone(TaskHandle, double) override { return 0; }
-  DaqStatus IsTaskDone(TaskHandle task, bool& done) override {
-    std::lock_guard lock(mutex_);
-    done = !tasks_.count(task) || !tasks_[task].running;
-    return 0;
-  }
-  DaqStatus CreateAIVoltageChan(TaskHandle task, const std::string&, std::int32_t, double, double,
-                                std::int32_t) override {
-    return Set(task, [](Task& t) { t.kind = Kind::Vibration, ++t.channels; });
-  }
-  DaqStatus SetAICoupling(TaskHandle, const std::string&, std::int32_t) override { return 0; }
-  DaqStatus SetAIExcitSrc(TaskHandle, const std::string&, std::int32_t) override { return 0; }
-  DaqStatus SetAIExcitVoltageOrCurrent(TaskHandle, const std::string&, std::int32_t) override { return 0; }
-  DaqStatus SetAIExcitVal(TaskHandle, const std::string&, double) override { return 0; }
-  DaqStatus GetAICoupling(TaskHandle, const std::string&, std::int32_t& coupling) override {
-    coupling = daqmx::kDC;
-    return 0;
-  }
-  DaqStatus GetAIExcitSrc(TaskHandle, const std::string&, std::int32_t& source) override {
-    source = daqmx::kNone;
-    return 0;
-  }
-  DaqStatus CreateAIThrmcplChan(TaskHandle task, const std::string&, double, double, std::int32_t, std::int32_t,
-                                std::int32_t, double) override {
-    return Set(task, [](Task& t) { t.kind = Kind::Temperature, ++t.channels; });
-  }
-  DaqStatus SetAIAutoZeroMode(TaskHandle, const std::string&, std::int32_t) override { return 0; }
-  DaqStatus SetAIADCTimingMode(TaskHandle, const std::string&, std::int32_t) override { return 0; }
-  DaqStatus GetColdJunctionTemperature(TaskHandle, const std::string&, double& celsius) override {
-    celsius = 22.0;
-    return 0;
-  }
-  DaqStatus CreateAOVoltageChan(TaskHandle task, const std::string&, double, double, std::int32_t) override {
-    return Set(task, [](Task& t) { t.kind = Kind::Output; });
-  }
-  DaqStatus CreateDIChan(TaskHandle task, const std::string&, std::int32_t) override {
-    return Set(task, [](Task& t) { t.kind = Kind::Digital; });
-  }
-  DaqStatus CfgSampClkTiming(TaskHandle task, const std::string&, double rate, std::int32_t, std::int32_t,
-                             std::uint64_t) override {
-    return Set(task, [rate](Task& t) { t.rate = rate; });
-  }
-  DaqStatus GetSampClkRate(TaskHandle task, double& rate) override {
-    std::lock_guard lock(mutex_);
-    rate = tasks_.count(task) ? tasks_[task].rate : 0.0;
-    return 0;
-  }
-  DaqStatus GetSampClkSrc(TaskHandle, std::string& source) override {
-    source = "OnboardClock";
-    return 0;
-  }
-  DaqStatus GetSampClkTimebaseDiv(TaskHandle, std::uint32_t& divisor) override {
-    divisor = 1;
-    return 0;
-  }
-  DaqStatus GetSampTimingType(TaskHandle, std::int32_t& type) override {
-    type = daqmx::kSampleClock;
-    return 0;
-  }
-  DaqStatus RegisterEveryNSamplesEvent(TaskHandle task, std::int32_t, std::uint32_t,
-                                       SamplesCallback callback) override {
-    return Set(task, [&callback](Task& t) { t.callback = std::move(callback); });
-  }
-  DaqStatus RegisterDoneEvent(TaskHandle, DoneCallback) override { return 0; }
-  DaqStatus ReadAnalogF64(TaskHandle task, std::int32_t samplesPerChannel, double, std::int32_t, double* data,
-                          std::uint32_t arraySize, std::int32_t& read) override {
-    Kind kind;
-    int channels;
-    {
-      std::lock_guard lock(mutex_);
-      kind = tasks_.count(task) ? tasks_[task].kind : Kind::None;
-      channels = tasks_.count(task) ? tasks_[task].channels : 0;
-    }
-    read = 0;
-    if (kind == Kind::Vibration && vibrationReadStatus.load() != 0) return vibrationReadStatus.load();
-    for (int c = 0; c < channels; ++c) {
-      for (int i = 0; i < samplesPerChannel; ++i) {
-        const auto at = static_cast<std::uint32_t>(c * samplesPerChannel + i);
-        if (at < arraySize) data[at] = kind == Kind::Vibration ? vibration(c, i) : temperature(c);
-      }
-    }
-    read = samplesPerChannel;
-    return 0;
-  }
-  DaqStatus ReadDigitalU32(TaskHandle, std::int32_t, double, std::int32_t, std::uint32_t* data, std::uint32_t,
-                           std::int32_t& read) override {
-    read = digitalStatus.load() == 0 ? 1 : 0;
-    if (read) *data = digitalWord.load();
-    return digitalStatus.load();
-  }
-  DaqStatus WriteAnalogF64(TaskHandle, std::int32_t, bool, double, std::int32_t, const double* data,
-                           std::int32_t& wrote) override {
-    wrote = writeStatus.load() == 0 ? 1 : 0;
-    if (wrote) {
-      std::lock_guard lock(mutex_);
-      written.push_back(*data);
-    }
-    return writeStatus.load();
-  }
-  std::string GetExtendedErrorInfo() override { return "fake extended error"; }
-  std::string GetErrorString(DaqStatus code) override { return "fake error " + std::to_string(code); }
+  DaqVersion Version() const override { return kVersion; }
+  DaqStatus GetSysDevNames(std::string& names) override;
+  DaqStatus ResetDevice(const std::string& device) override;
+  DaqStatus CreateTask(TaskHandle& task) override;
+  DaqStatus StartTask(TaskHandle task) override;
+  DaqStatus StopTask(TaskHandle task) override;
+  DaqStatus ClearTask(TaskHandle task) override;
+  DaqStatus WaitUntilTaskDone(TaskHandle task, double timeoutSeconds) override;
+  DaqStatus IsTaskDone(TaskHandle task, bool& done) override;
+  DaqStatus CreateAIVoltageChan(TaskHandle task, const std::string& channel, std::int32_t terminalConfig, double min,
+                                double max, std::int32_t units) override;
+  DaqStatus SetAICoupling(TaskHandle task, const std::string& channel, std::int32_t coupling) override;
+  DaqStatus SetAIExcitSrc(TaskHandle task, const std::string& channel, std::int32_t source) override;
+  DaqStatus SetAIExcitVoltageOrCurrent(TaskHandle task, const std::string& channel, std::int32_t kind) override;
+  DaqStatus SetAIExcitVal(TaskHandle task, const std::string& channel, double value) override;
+  DaqStatus GetAICoupling(TaskHandle task, const std::string& channel, std::int32_t& coupling) override;
+  DaqStatus GetAIExcitSrc(TaskHandle task, const std::string& channel, std::int32_t& source) override;
+  DaqStatus CreateAIThrmcplChan(TaskHandle task, const std::string& channel, double min, double max,
+                                std::int32_t units, std::int32_t thermocoupleType, std::int32_t cjcSource,
+                                double cjcValue) override;
+  DaqStatus SetAIAutoZeroMode(TaskHandle task, const std::string& channel, std::int32_t mode) override;
+  DaqStatus SetAIADCTimingMode(TaskHandle task, const std::string& channel, std::int32_t mode) override;
+  DaqStatus GetColdJunctionTemperature(TaskHandle task, const std::string& channel, double& celsius) override;
+  DaqStatus CreateAOVoltageChan(TaskHandle task, const std::string& channel, double min, double max,
+                                std::int32_t units) override;
+  DaqStatus CreateDIChan(TaskHandle task, const std::string& lines, std::int32_t lineGrouping) override;
+  DaqStatus CfgSampClkTiming(TaskHandle task, const std::string& source, double rate, std::int32_t activeEdge,
+                             std::int32_t sampleMode, std::uint64_t samplesPerChannel) override;
+  DaqStatus GetSampClkRate(TaskHandle task, double& rate) override;
+  DaqStatus GetSampClkSrc(TaskHandle task, std::string& source) override;
+  DaqStatus GetSampClkTimebaseDiv(TaskHandle task, std::uint32_t& divisor) override;
+  DaqStatus GetSampTimingType(TaskHandle task, std::int32_t& type) override;
+  DaqStatus RegisterEveryNSamplesEvent(TaskHandle task, std::int32_t eventType, std::uint32_t samples,
+                                       SamplesCallback callback) override;
+  DaqStatus RegisterDoneEvent(TaskHandle task, DoneCallback callback) override;
+  DaqStatus ReadAnalogF64(TaskHandle task, std::int32_t samplesPerChannel, double timeoutSeconds,
+                          std::int32_t fillMode, double* data, std::uint32_t arraySize, std::int32_t& read) override;
+  DaqStatus ReadDigitalU32(TaskHandle task, std::int32_t samplesPerChannel, double timeoutSeconds,
+                           std::int32_t fillMode, std::uint32_t* data, std::uint32_t arraySize,
+                           std::int32_t& read) override;
+  DaqStatus WriteAnalogF64(TaskHandle task, std::int32_t samplesPerChannel, bool autoStart, double timeoutSeconds,
+                           std::int32_t dataLayout, const double* data, std::int32_t& written) override;
+  std::string GetExtendedErrorInfo() override;
+  std::string GetErrorString(DaqStatus code) override;
 
  private:
   struct Task {
-    Kind kind = Kind::None;
-    int channels = 0;
-    bool running = false;
+    std::vector<std::string> channels;
+    bool thermocouple = false;
     double rate = 0.0;
-    SamplesCallback callback;
+    std::string source;
+    std::map<std::string, std::int32_t> coupling, excitation;
+    SamplesCallback samples;
+    DoneCallback done;
   };
-  template <typename Change>
-  DaqStatus Set(TaskHandle task, Change change) {
-    std::lock_guard lock(mutex_);
-    auto it = tasks_.find(task);
-    if (it == tasks_.end()) return -200088;   // the library's "task not valid"
-    change(it->second);
-    return 0;
-  }
+  // Records the call and returns the scripted failure for it, if any.
+  DaqStatus Record(const std::string& name, const std::string& arguments);
+  Task* Find(TaskHandle task);
 
+  std::shared_ptr<CallJournal> journal_ = std::make_shared<CallJournal>();
   std::string devices_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
+  std::condition_variable readHeld_;
   std::map<TaskHandle, Task> tasks_;
-  TaskHandle next_ = 0;
+  std::map<std::string, std::pair<DaqStatus, int>> failures_;
+  TaskHandle nextTask_ = 1;
+  DaqStatus lastError_ = 0;
+  std::string lastErrorCall_;
+  std::uint32_t digitalWord_ = 0;
+  bool holdRead_ = false, readIsHeld_ = false;
 };
 
 }  // namespace kelvora::daq::test

@@ -15,7 +15,7 @@
 #include "chamber/RunEngine.h"
 #include "daq/DaqSystem.h"
 #include "daq/MeasurementUpdate.h"
-#include "daq/FakeDaqBackend.h"
+#include "daq/ScriptedDaqBackend.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
@@ -24,7 +24,7 @@
 namespace kelvora::daq {
 namespace {
 
-using Kind = test::FakeDaqBackend::Kind;
+using Kind = test::ScriptedDaqBackend::Kind;
 using namespace std::chrono_literals;
 
 constexpr double kRate = 10240.0;
@@ -60,7 +60,7 @@ struct Bench {
     doc.tempChannels = 2;
     doc.dataFolder = folder.path().string();
 
-    auto backend = std::make_unique<test::FakeDaqBackend>();
+    auto backend = std::make_unique<test::ScriptedDaqBackend>();
     fake = backend.get();
     // A 1000 Hz sine of 0.1 V: 1 G amplitude after scaling.
     fake->vibration = [](int, int i) { return 0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate); };
@@ -120,7 +120,7 @@ struct Bench {
   platform::VirtualClock clock;
   app::ScheduleFlags schedule;
   chamber::CChamberDoc doc;
-  test::FakeDaqBackend* fake = nullptr;
+  test::ScriptedDaqBackend* fake = nullptr;
   std::unique_ptr<DaqSystem> device;
   std::unique_ptr<chamber::RunEngine> engine;
   std::unique_ptr<MeasurementUpdate> update;
