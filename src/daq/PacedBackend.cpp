@@ -125,6 +125,23 @@ std::shared_ptr<PacedBackend::Task> PacedBackend::Find(TaskHandle handle) {
   return found == tasks_.end() ? nullptr : found->second;
 }
 
+template <typename Work>
+DaqStatus PacedBackend::WithTask(TaskHandle handle, const char* call, Work work) {
+  const auto task = Find(handle);
+  if (!task) return Fail(kInvalidTask, call);
+  std::lock_guard lock(task->mutex);
+  return work(*task);
+}
+
+template <typename Read>
+DaqStatus PacedBackend::WithSampleClock(TaskHandle handle, const char* call, Read read) {
+  return WithTask(handle, call, [&](Task& task) {
+    if (!task.timed) return Fail(kNoSampleClock, call);
+    read(task);
+    return daqmx::kSuccess;
+  });
+}
+
 DaqStatus PacedBackend::GetSysDevNames(std::string& names) {
   names = Join(Devices());
   return daqmx::kSuccess;
@@ -209,11 +226,10 @@ DaqStatus PacedBackend::WaitUntilTaskDone(TaskHandle handle, double timeoutSecon
 }
 
 DaqStatus PacedBackend::IsTaskDone(TaskHandle handle, bool& done) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "IsTaskDone");
-  std::lock_guard lock(task->mutex);
-  done = !task->running;
-  return daqmx::kSuccess;
+  return WithTask(handle, "IsTaskDone", [&](Task& task) {
+    done = !task.running;
+    return daqmx::kSuccess;
+  });
 }
 
 DaqStatus PacedBackend::ParseChannel(const std::string& name, ChannelKind kind, ChannelInfo& info) const {
@@ -272,131 +288,105 @@ DaqStatus PacedBackend::AddChannel(TaskHandle handle, ChannelInfo info) {
 DaqStatus PacedBackend::CreateAIVoltageChan(TaskHandle task, const std::string& channel, std::int32_t, double min,
                                             double max, std::int32_t units) {
   if (units != daqmx::kVolts) return Fail(kBadArgument, channel + ": voltage channels measure in volts.");
-  ChannelInfo info;
-  info.kind = ChannelKind::Voltage;
-  info.name = channel;
-  info.min = min;
-  info.max = max;
-  return AddChannel(task, info);
+  return AddChannel(task, {.kind = ChannelKind::Voltage, .name = channel, .min = min, .max = max});
 }
 
 DaqStatus PacedBackend::CreateAIThrmcplChan(TaskHandle task, const std::string& channel, double min, double max,
                                             std::int32_t units, std::int32_t thermocoupleType, std::int32_t, double) {
   if (units != daqmx::kDegC) return Fail(kBadArgument, channel + ": thermocouples measure in degrees Celsius.");
-  ChannelInfo info;
-  info.kind = ChannelKind::Thermocouple;
-  info.name = channel;
-  info.min = min;
-  info.max = max;
-  info.thermocoupleType = thermocoupleType;
-  return AddChannel(task, info);
+  return AddChannel(task, {.kind = ChannelKind::Thermocouple, .name = channel, .min = min, .max = max,
+                           .thermocoupleType = thermocoupleType});
 }
 
 DaqStatus PacedBackend::CreateAOVoltageChan(TaskHandle task, const std::string& channel, double min, double max,
                                             std::int32_t units) {
   if (units != daqmx::kVolts) return Fail(kBadArgument, channel + ": outputs are set in volts.");
-  ChannelInfo info;
-  info.kind = ChannelKind::AnalogOutput;
-  info.name = channel;
-  info.min = min;
-  info.max = max;
-  return AddChannel(task, info);
+  return AddChannel(task, {.kind = ChannelKind::AnalogOutput, .name = channel, .min = min, .max = max});
 }
 
 DaqStatus PacedBackend::CreateDIChan(TaskHandle task, const std::string& lines, std::int32_t) {
-  ChannelInfo info;
-  info.kind = ChannelKind::DigitalInput;
-  info.name = lines;
-  info.min = 0.0;
-  info.max = 1.0;
-  return AddChannel(task, info);
+  return AddChannel(task, {.kind = ChannelKind::DigitalInput, .name = lines, .min = 0.0, .max = 1.0});
 }
 
 template <typename Change>
-DaqStatus PacedBackend::WithChannel(TaskHandle handle, const std::string& name, bool mayRun, Change change) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, name);
-  std::lock_guard lock(task->mutex);
-  Channel* channel = task->Named(name);
-  if (!channel) return Fail(kUnknownChannel, "\"" + name + "\" is not a channel of this task.");
-  if (!mayRun && task->running) return Fail(kTaskRunning, name);
-  return change(*channel);
+DaqStatus PacedBackend::WithChannel(TaskHandle handle, const std::string& name, Access access, const char* property,
+                                    Change change) {
+  return WithTask(handle, property, [&](Task& task) {
+    Channel* channel = task.Named(name);
+    if (!channel) return Fail(kUnknownChannel, "\"" + name + "\" is not a channel of this task.");
+    const ChannelKind kind = channel->info.kind;
+    const bool fits = access.inputs ? IsInput(kind) : kind == access.kind;
+    if (!fits) return Fail(kWrongChannelKind, name + " has no " + property + ".");
+    if (access.change && task.running) return Fail(kTaskRunning, name + ": " + property);
+    return change(*channel);
+  });
 }
 
-DaqStatus PacedBackend::SetAICoupling(TaskHandle task, const std::string& channel, std::int32_t coupling) {
-  return WithChannel(task, channel, false, [&](Channel& c) {
-    if (c.info.kind != ChannelKind::Voltage) return Fail(kWrongChannelKind, channel + ": coupling");
-    if (coupling != daqmx::kAC && coupling != daqmx::kDC && coupling != daqmx::kGND) {
-      return Fail(kBadArgument, channel + ": coupling " + std::to_string(coupling));
-    }
-    c.coupling = coupling;
+template <typename T>
+DaqStatus PacedBackend::SetProperty(TaskHandle task, const std::string& channel, Access access, const char* property,
+                                    T Channel::*field, T value, bool valid) {
+  return WithChannel(task, channel, access, property, [&](Channel& c) {
+    if (!valid) return Fail(kBadArgument, channel + ": " + property + " " + std::to_string(value));
+    c.*field = value;
     return daqmx::kSuccess;
   });
+}
+
+template <typename T>
+DaqStatus PacedBackend::GetProperty(TaskHandle task, const std::string& channel, Access access, const char* property,
+                                    T Channel::*field, T& value) {
+  return WithChannel(task, channel, access, property, [&](Channel& c) {
+    value = c.*field;
+    return daqmx::kSuccess;
+  });
+}
+
+namespace {
+
+// Which channels a property belongs to, and whether the call changes it.
+constexpr PacedBackend::Access kSetVoltage{ChannelKind::Voltage, false, true};
+constexpr PacedBackend::Access kGetVoltage{ChannelKind::Voltage, false, false};
+constexpr PacedBackend::Access kSetInput{ChannelKind::Voltage, true, true};
+constexpr PacedBackend::Access kGetThermocouple{ChannelKind::Thermocouple, false, false};
+
+}  // namespace
+
+DaqStatus PacedBackend::SetAICoupling(TaskHandle task, const std::string& channel, std::int32_t coupling) {
+  const bool valid = coupling == daqmx::kAC || coupling == daqmx::kDC || coupling == daqmx::kGND;
+  return SetProperty(task, channel, kSetVoltage, "coupling", &Channel::coupling, coupling, valid);
 }
 
 DaqStatus PacedBackend::SetAIExcitSrc(TaskHandle task, const std::string& channel, std::int32_t source) {
-  return WithChannel(task, channel, false, [&](Channel& c) {
-    if (c.info.kind != ChannelKind::Voltage) return Fail(kWrongChannelKind, channel + ": excitation");
-    if (source != daqmx::kInternal && source != daqmx::kExternal && source != daqmx::kNone) {
-      return Fail(kBadArgument, channel + ": excitation source " + std::to_string(source));
-    }
-    c.excitationSource = source;
-    return daqmx::kSuccess;
-  });
+  const bool valid = source == daqmx::kInternal || source == daqmx::kExternal || source == daqmx::kNone;
+  return SetProperty(task, channel, kSetVoltage, "excitation source", &Channel::excitationSource, source, valid);
 }
 
 DaqStatus PacedBackend::SetAIExcitVoltageOrCurrent(TaskHandle task, const std::string& channel, std::int32_t kind) {
-  return WithChannel(task, channel, false, [&](Channel& c) {
-    if (c.info.kind != ChannelKind::Voltage) return Fail(kWrongChannelKind, channel + ": excitation");
-    c.excitationKind = kind;
-    return daqmx::kSuccess;
-  });
+  return SetProperty(task, channel, kSetVoltage, "excitation kind", &Channel::excitationKind, kind, true);
 }
 
 DaqStatus PacedBackend::SetAIExcitVal(TaskHandle task, const std::string& channel, double value) {
-  return WithChannel(task, channel, false, [&](Channel& c) {
-    if (c.info.kind != ChannelKind::Voltage) return Fail(kWrongChannelKind, channel + ": excitation");
-    if (!(value >= 0.0)) return Fail(kBadArgument, channel + ": excitation value");
-    c.excitationValue = value;
-    return daqmx::kSuccess;
-  });
+  return SetProperty(task, channel, kSetVoltage, "excitation value", &Channel::excitationValue, value, value >= 0.0);
 }
 
 DaqStatus PacedBackend::GetAICoupling(TaskHandle task, const std::string& channel, std::int32_t& coupling) {
-  return WithChannel(task, channel, true, [&](Channel& c) {
-    if (c.info.kind != ChannelKind::Voltage) return Fail(kWrongChannelKind, channel + ": coupling");
-    coupling = c.coupling;
-    return daqmx::kSuccess;
-  });
+  return GetProperty(task, channel, kGetVoltage, "coupling", &Channel::coupling, coupling);
 }
 
 DaqStatus PacedBackend::GetAIExcitSrc(TaskHandle task, const std::string& channel, std::int32_t& source) {
-  return WithChannel(task, channel, true, [&](Channel& c) {
-    if (c.info.kind != ChannelKind::Voltage) return Fail(kWrongChannelKind, channel + ": excitation");
-    source = c.excitationSource;
-    return daqmx::kSuccess;
-  });
+  return GetProperty(task, channel, kGetVoltage, "excitation source", &Channel::excitationSource, source);
 }
 
 DaqStatus PacedBackend::SetAIAutoZeroMode(TaskHandle task, const std::string& channel, std::int32_t mode) {
-  return WithChannel(task, channel, false, [&](Channel& c) {
-    if (!IsInput(c.info.kind)) return Fail(kWrongChannelKind, channel + ": auto-zero");
-    c.autoZeroMode = mode;
-    return daqmx::kSuccess;
-  });
+  return SetProperty(task, channel, kSetInput, "auto-zero mode", &Channel::autoZeroMode, mode, true);
 }
 
 DaqStatus PacedBackend::SetAIADCTimingMode(TaskHandle task, const std::string& channel, std::int32_t mode) {
-  return WithChannel(task, channel, false, [&](Channel& c) {
-    if (!IsInput(c.info.kind)) return Fail(kWrongChannelKind, channel + ": converter timing");
-    c.adcTimingMode = mode;
-    return daqmx::kSuccess;
-  });
+  return SetProperty(task, channel, kSetInput, "converter timing", &Channel::adcTimingMode, mode, true);
 }
 
 DaqStatus PacedBackend::GetColdJunctionTemperature(TaskHandle task, const std::string& channel, double& celsius) {
-  return WithChannel(task, channel, true, [&](Channel& c) {
-    if (c.info.kind != ChannelKind::Thermocouple) return Fail(kWrongChannelKind, channel + ": not a thermocouple");
+  return WithChannel(task, channel, kGetThermocouple, "cold junction", [&](Channel& c) {
     celsius = ColdJunctionCelsius(c.info);
     return daqmx::kSuccess;
   });
@@ -404,83 +394,64 @@ DaqStatus PacedBackend::GetColdJunctionTemperature(TaskHandle task, const std::s
 
 DaqStatus PacedBackend::CfgSampClkTiming(TaskHandle handle, const std::string& source, double rate, std::int32_t,
                                          std::int32_t sampleMode, std::uint64_t samplesPerChannel) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "CfgSampClkTiming");
-  std::lock_guard lock(task->mutex);
-  if (task->running) return Fail(kTaskRunning, "CfgSampClkTiming");
-  if (!task->Input()) return Fail(kBadTiming, "Only a task of analog inputs takes a sample clock here.");
-  if (!(rate > 0.0 && rate <= kMaxRate)) {
-    return Fail(kBadTiming, "The rate must lie above 0 and at most " + std::to_string(static_cast<int>(kMaxRate)) +
-                                " samples per second.");
-  }
-  if (sampleMode != daqmx::kContSamps) return Fail(kBadTiming, "Only continuous sampling is offered.");
-  if (samplesPerChannel == 0) return Fail(kBadTiming, "The buffer must hold at least one sample per channel.");
-  task->timed = true;
-  task->rate = rate;
-  task->bufferSamples = samplesPerChannel;
-  task->clockSource = source;
-  return daqmx::kSuccess;
+  return WithTask(handle, "CfgSampClkTiming", [&](Task& task) {
+    if (task.running) return Fail(kTaskRunning, "CfgSampClkTiming");
+    if (!task.Input()) return Fail(kBadTiming, "Only a task of analog inputs takes a sample clock here.");
+    if (!(rate > 0.0 && rate <= kMaxRate)) {
+      return Fail(kBadTiming, "The rate must lie above 0 and at most " + std::to_string(static_cast<int>(kMaxRate)) +
+                                  " samples per second.");
+    }
+    if (sampleMode != daqmx::kContSamps) return Fail(kBadTiming, "Only continuous sampling is offered.");
+    if (samplesPerChannel == 0) return Fail(kBadTiming, "The buffer must hold at least one sample per channel.");
+    task.timed = true;
+    task.rate = rate;
+    task.bufferSamples = samplesPerChannel;
+    task.clockSource = source;
+    return daqmx::kSuccess;
+  });
 }
 
 DaqStatus PacedBackend::GetSampClkRate(TaskHandle handle, double& rate) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "GetSampClkRate");
-  std::lock_guard lock(task->mutex);
-  if (!task->timed) return Fail(kNoSampleClock, "GetSampClkRate");
-  rate = task->rate;
-  return daqmx::kSuccess;
+  return WithSampleClock(handle, "GetSampClkRate", [&](const Task& task) { rate = task.rate; });
 }
 
 DaqStatus PacedBackend::GetSampClkSrc(TaskHandle handle, std::string& source) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "GetSampClkSrc");
-  std::lock_guard lock(task->mutex);
-  if (!task->timed) return Fail(kNoSampleClock, "GetSampClkSrc");
-  source = task->clockSource.empty() ? "OnboardClock" : task->clockSource;
-  return daqmx::kSuccess;
+  return WithSampleClock(handle, "GetSampClkSrc", [&](const Task& task) {
+    source = task.clockSource.empty() ? "OnboardClock" : task.clockSource;
+  });
 }
 
 DaqStatus PacedBackend::GetSampClkTimebaseDiv(TaskHandle handle, std::uint32_t& divisor) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "GetSampClkTimebaseDiv");
-  std::lock_guard lock(task->mutex);
-  if (!task->timed) return Fail(kNoSampleClock, "GetSampClkTimebaseDiv");
-  divisor = static_cast<std::uint32_t>(std::max(1.0, std::round(kTimebaseHz / task->rate)));
-  return daqmx::kSuccess;
+  return WithSampleClock(handle, "GetSampClkTimebaseDiv", [&](const Task& task) {
+    divisor = static_cast<std::uint32_t>(std::max(1.0, std::round(kTimebaseHz / task.rate)));
+  });
 }
 
 DaqStatus PacedBackend::GetSampTimingType(TaskHandle handle, std::int32_t& type) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "GetSampTimingType");
-  std::lock_guard lock(task->mutex);
-  if (!task->timed) return Fail(kNoSampleClock, "GetSampTimingType");
-  type = daqmx::kSampleClock;
-  return daqmx::kSuccess;
+  return WithSampleClock(handle, "GetSampTimingType", [&](const Task&) { type = daqmx::kSampleClock; });
 }
 
 DaqStatus PacedBackend::RegisterEveryNSamplesEvent(TaskHandle handle, std::int32_t eventType, std::uint32_t samples,
                                                    SamplesCallback callback) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "RegisterEveryNSamplesEvent");
-  std::lock_guard lock(task->mutex);
-  if (task->running) return Fail(kTaskRunning, "RegisterEveryNSamplesEvent");
-  if (!task->Input()) return Fail(kWrongChannelKind, "Only input tasks fire every-N-samples events here.");
-  if (eventType != daqmx::kAcquiredIntoBuffer || (callback && samples == 0)) {
-    return Fail(kBadArgument, "RegisterEveryNSamplesEvent: samples acquired into the buffer, at least one.");
-  }
-  task->everyN = callback ? samples : 0;
-  task->everyNCallback = std::move(callback);
-  return daqmx::kSuccess;
+  return WithTask(handle, "RegisterEveryNSamplesEvent", [&](Task& task) {
+    if (task.running) return Fail(kTaskRunning, "RegisterEveryNSamplesEvent");
+    if (!task.Input()) return Fail(kWrongChannelKind, "Only input tasks fire every-N-samples events here.");
+    if (eventType != daqmx::kAcquiredIntoBuffer || (callback && samples == 0)) {
+      return Fail(kBadArgument, "RegisterEveryNSamplesEvent: samples acquired into the buffer, at least one.");
+    }
+    task.everyN = callback ? samples : 0;
+    task.everyNCallback = std::move(callback);
+    return daqmx::kSuccess;
+  });
 }
 
 DaqStatus PacedBackend::RegisterDoneEvent(TaskHandle handle, DoneCallback callback) {
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "RegisterDoneEvent");
-  std::lock_guard lock(task->mutex);
-  if (task->running) return Fail(kTaskRunning, "RegisterDoneEvent");
-  // A continuous task of these devices ends only when stopped, which fires no done event.
-  task->doneCallback = std::move(callback);
-  return daqmx::kSuccess;
+  return WithTask(handle, "RegisterDoneEvent", [&](Task& task) {
+    if (task.running) return Fail(kTaskRunning, "RegisterDoneEvent");
+    // A continuous task of these devices ends only when stopped, which fires no done event.
+    task.doneCallback = std::move(callback);
+    return daqmx::kSuccess;
+  });
 }
 
 void PacedBackend::Pace(const std::shared_ptr<Task>& task, std::uint64_t generation) {
@@ -583,52 +554,51 @@ DaqStatus PacedBackend::ReadDigitalU32(TaskHandle handle, std::int32_t samplesPe
                                        std::int32_t fillMode, std::uint32_t* data, std::uint32_t arraySize,
                                        std::int32_t& read) {
   read = 0;
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "ReadDigitalU32");
-  std::lock_guard lock(task->mutex);
-  if (task->channels.empty() || task->channels.front().info.kind != ChannelKind::DigitalInput) {
-    return Fail(kWrongChannelKind, "ReadDigitalU32 reads digital inputs.");
-  }
-  if (!task->running) return Fail(kTaskNotRunning, "ReadDigitalU32");
-  if (fillMode != daqmx::kGroupByChannel) return Fail(kBadArgument, "ReadDigitalU32 groups the values by channel.");
-  const std::size_t count = samplesPerChannel > 0 ? static_cast<std::size_t>(samplesPerChannel) : 1;
-  if (count * task->channels.size() > arraySize) return Fail(kArrayTooSmall, "ReadDigitalU32");
-  for (std::size_t c = 0; c < task->channels.size(); ++c) {
-    const std::uint32_t word = DigitalWord(task->channels[c].info);
-    std::fill_n(data + c * count, count, word);
-  }
-  read = static_cast<std::int32_t>(count);
-  return daqmx::kSuccess;
+  return WithTask(handle, "ReadDigitalU32", [&](Task& task) {
+    if (task.channels.empty() || task.channels.front().info.kind != ChannelKind::DigitalInput) {
+      return Fail(kWrongChannelKind, "ReadDigitalU32 reads digital inputs.");
+    }
+    if (!task.running) return Fail(kTaskNotRunning, "ReadDigitalU32");
+    if (fillMode != daqmx::kGroupByChannel) return Fail(kBadArgument, "ReadDigitalU32 groups the values by channel.");
+    const std::size_t count = samplesPerChannel > 0 ? static_cast<std::size_t>(samplesPerChannel) : 1;
+    if (count * task.channels.size() > arraySize) return Fail(kArrayTooSmall, "ReadDigitalU32");
+    for (std::size_t c = 0; c < task.channels.size(); ++c) {
+      std::fill_n(data + c * count, count, DigitalWord(task.channels[c].info));
+    }
+    read = static_cast<std::int32_t>(count);
+    return daqmx::kSuccess;
+  });
 }
 
 DaqStatus PacedBackend::WriteAnalogF64(TaskHandle handle, std::int32_t samplesPerChannel, bool autoStart, double,
                                        std::int32_t dataLayout, const double* data, std::int32_t& written) {
   written = 0;
-  const auto task = Find(handle);
-  if (!task) return Fail(kInvalidTask, "WriteAnalogF64");
-  std::lock_guard lock(task->mutex);
-  if (task->channels.empty() || task->channels.front().info.kind != ChannelKind::AnalogOutput) {
-    return Fail(kWrongChannelKind, "WriteAnalogF64 writes analog outputs.");
-  }
-  if (!task->running && !autoStart) return Fail(kTaskNotRunning, "WriteAnalogF64");
-  if (dataLayout != daqmx::kGroupByChannel) return Fail(kBadArgument, "WriteAnalogF64 takes values grouped by channel.");
-  if (samplesPerChannel < 1) return Fail(kBadArgument, "WriteAnalogF64 writes at least one sample.");
-  const auto count = static_cast<std::size_t>(samplesPerChannel);
-  for (std::size_t c = 0; c < task->channels.size(); ++c) {
-    const ChannelInfo& info = task->channels[c].info;
-    for (std::size_t i = 0; i < count; ++i) {
-      const double v = data[c * count + i];
-      if (!(v >= info.min && v <= info.max)) {
-        return Fail(kValueOutOfRange, info.name + ": " + std::to_string(v) + " V, range " + std::to_string(info.min) +
-                                          " to " + std::to_string(info.max) + " V.");
+  return WithTask(handle, "WriteAnalogF64", [&](Task& task) {
+    if (task.channels.empty() || task.channels.front().info.kind != ChannelKind::AnalogOutput) {
+      return Fail(kWrongChannelKind, "WriteAnalogF64 writes analog outputs.");
+    }
+    if (!task.running && !autoStart) return Fail(kTaskNotRunning, "WriteAnalogF64");
+    if (dataLayout != daqmx::kGroupByChannel) {
+      return Fail(kBadArgument, "WriteAnalogF64 takes values grouped by channel.");
+    }
+    if (samplesPerChannel < 1) return Fail(kBadArgument, "WriteAnalogF64 writes at least one sample.");
+    const auto count = static_cast<std::size_t>(samplesPerChannel);
+    for (std::size_t c = 0; c < task.channels.size(); ++c) {
+      const ChannelInfo& info = task.channels[c].info;
+      for (std::size_t i = 0; i < count; ++i) {
+        const double v = data[c * count + i];
+        if (!(v >= info.min && v <= info.max)) {
+          return Fail(kValueOutOfRange, info.name + ": " + std::to_string(v) + " V, range " +
+                                            std::to_string(info.min) + " to " + std::to_string(info.max) + " V.");
+        }
       }
     }
-  }
-  for (std::size_t c = 0; c < task->channels.size(); ++c) {
-    for (std::size_t i = 0; i < count; ++i) OutputWritten(task->channels[c].info, data[c * count + i]);
-  }
-  written = samplesPerChannel;
-  return daqmx::kSuccess;
+    for (std::size_t c = 0; c < task.channels.size(); ++c) {
+      for (std::size_t i = 0; i < count; ++i) OutputWritten(task.channels[c].info, data[c * count + i]);
+    }
+    written = samplesPerChannel;
+    return daqmx::kSuccess;
+  });
 }
 
 std::string PacedBackend::GetExtendedErrorInfo() { return LastErrorText(); }

@@ -101,6 +101,14 @@ class PacedBackend : public DaqBackend {
   std::string GetExtendedErrorInfo() final;
   std::string GetErrorString(DaqStatus code) final;
 
+  // Which channels a property call applies to (all inputs, or one kind), and whether it
+  // changes the property (refused while the task runs).
+  struct Access {
+    ChannelKind kind;
+    bool inputs;
+    bool change;
+  };
+
  protected:
   // The devices offered, in order (device names compare without case).
   virtual std::vector<std::string> Devices() const = 0;
@@ -122,9 +130,22 @@ class PacedBackend : public DaqBackend {
   std::shared_ptr<Task> Find(TaskHandle handle);
   DaqStatus AddChannel(TaskHandle task, ChannelInfo info);
   DaqStatus ParseChannel(const std::string& name, ChannelKind kind, ChannelInfo& info) const;
-  // Runs `change` on the named channel of a task that is not running.
+  // Runs `work` on the task with its lock held; `call` names the call in an error.
+  template <typename Work>
+  DaqStatus WithTask(TaskHandle task, const char* call, Work work);
+  // Runs `read` on a task that has a sample clock.
+  template <typename Read>
+  DaqStatus WithSampleClock(TaskHandle task, const char* call, Read read);
+  // Runs `change` on the named channel when `access` allows it.
   template <typename Change>
-  DaqStatus WithChannel(TaskHandle task, const std::string& channel, bool mayRun, Change change);
+  DaqStatus WithChannel(TaskHandle task, const std::string& channel, Access access, const char* property,
+                        Change change);
+  template <typename T>
+  DaqStatus SetProperty(TaskHandle task, const std::string& channel, Access access, const char* property,
+                        T Channel::*field, T value, bool valid);
+  template <typename T>
+  DaqStatus GetProperty(TaskHandle task, const std::string& channel, Access access, const char* property,
+                        T Channel::*field, T& value);
   DaqStatus Stop(const std::shared_ptr<Task>& task);
   void Pace(const std::shared_ptr<Task>& task, std::uint64_t generation);
 
