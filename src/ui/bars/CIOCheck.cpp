@@ -38,7 +38,7 @@ CIOCheck::CIOCheck(std::function<std::string()> report, QWidget* parent)
   layout->addWidget(text_, 1);
   layout->addWidget(updated_);
   layout->addWidget(buttons);
-  resize(620, 520);
+  resize(780, 560);   // the channel lines of the report fit without scrolling sideways
 
   connect(&timer_, &QTimer::timeout, this, [this] { Refresh(false); });
   timer_.start(kRefreshMs);
