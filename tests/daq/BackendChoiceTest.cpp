@@ -2,6 +2,8 @@
 // and what MakeDaqBackend gives for each choice, above all for one that cannot work.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "daq/BackendChoice.h"
 #include "daq/BackendErrors.h"
 #include "daq/SimulatedBackend.h"
@@ -36,6 +38,17 @@ TEST_F(BackendChoiceTest, StoredChoiceAndItsDefaults) {
     EXPECT_EQ(choice.name, c.name) << c.lines;
     EXPECT_EQ(choice.replayFile, c.replayFile) << c.lines;
   }
+}
+
+TEST_F(BackendChoiceTest, WithTheVendorLibraryPresentItIsTheDefault) {
+  setenv("KELVORA_DAQMX_LIBRARY", KELVORA_DAQMX_STANDIN, 1);
+  EXPECT_EQ(StoredBackendChoice(Ini("")).name, "daqmx");
+  EXPECT_EQ(StoredBackendChoice(Ini("Measurement Backend=simulated\r\n")).name, "simulated");
+  std::string notice;
+  const auto backend = MakeDaqBackend({"daqmx", ""}, SimulatedWorld{}, notice);
+  EXPECT_EQ(backend->Name(), "daqmx");
+  EXPECT_EQ(notice, "");
+  unsetenv("KELVORA_DAQMX_LIBRARY");
 }
 
 TEST_F(BackendChoiceTest, StoredSimulatedSettings) {

@@ -12,18 +12,9 @@
 #include <vector>
 
 #include "daq/DaqBackend.h"
+#include "support/PollUntil.h"
 
 namespace kelvora::daq::test {
-
-// Polls (real time) until `done` holds; false after the time-out.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class PacedTask {
  public:
@@ -53,7 +44,7 @@ class PacedTask {
     return static_cast<int>(blocks_.size());
   }
   bool WaitForBlocks(int count) {
-    return WaitUntil([&] { return blocks() >= count; });
+    return kelvora::test::PollUntil([&] { return blocks() >= count; }, std::chrono::seconds(5));
   }
   // Samples of channel `c` in block `b`.
   std::vector<double> Block(int b, int c) {

@@ -100,7 +100,7 @@ TEST_F(SimulatedBackendTest, ACallbackMayClearItsOwnTask) {
   }), 0);
   ASSERT_EQ(backend.StartTask(task), 0);
   clock.Advance(milliseconds(1000));   // ten blocks due; the first callback ends the task
-  ASSERT_TRUE(test::WaitUntil([&] { return calls.load() > 0; }));
+  ASSERT_TRUE(kelvora::test::PollUntil([&] { return calls.load() > 0; }));
   std::this_thread::sleep_for(milliseconds(30));
   EXPECT_EQ(calls.load(), 1);
   EXPECT_EQ(cleared.load(), 0);
