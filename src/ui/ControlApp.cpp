@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -199,8 +200,21 @@ bool CControlApp::InitInstance() {
     QTimer::singleShot(500, frame_.get(), [this] {
       // A fresh data folder opens temperature and humidity graphs by itself.
       while (frame_->mdiArea()->subWindowList().size() < 2) frame_->command(Command::NewGraph)->trigger();
+      // Measurement bars shown float over the graphs: docked beside them in a window as
+      // large as the screen, they take the big display's place in the picture.
+      bool bars = false;
+      for (int i = 0; i < 5; ++i) {
+        if (QDockWidget* bar = frame_->extraBar(i); bar->isVisible()) {
+          bar->setFloating(false);
+          bars = true;
+        }
+      }
+      if (bars && QGuiApplication::primaryScreen()) {
+        frame_->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        QCoreApplication::processEvents();   // the graph area takes its new size first
+      }
       frame_->StackGraphWindows();   // graphs read best wide
-      if (!frame_->bigDisplay()) frame_->command(Command::BigDisplay)->trigger();
+      if (!bars && !frame_->bigDisplay()) frame_->command(Command::BigDisplay)->trigger();
       frame_->command(Command::RunTest)->trigger();
     });
     QTimer::singleShot(500 + std::max(0, options_.screenshotDelayMs), this, &CControlApp::TakeScreenshot);

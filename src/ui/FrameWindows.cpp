@@ -33,6 +33,8 @@ namespace {
 bool ShowConfiguration(const FrameContext& context, ConfigPageId page, const ConfigSheetLink& link, QWidget* parent) {
   ParametersHooks hooks;
   hooks.serialDevices = [] { return platform::ListSerialDevices(); };
+  hooks.measurementDevices = link.measurementDevices;
+  hooks.useDevice = link.useMeasurementDevice;
   CConfigurationSheet sheet(context.folders.data + "chamber.ini", *context.prompt, link, hooks, page, parent);
   sheet.exec();
   // Pages applied before a refusal or Cancel stay applied.

@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -34,6 +36,9 @@
 #include "ui/ChamberControlBar.h"
 #include "ui/SecurityLevelPane.h"
 #include "ui/SecurityMenu.h"
+#include "ui/bars/CExtraAccels.h"
+#include "ui/bars/CExtraTemps.h"
+#include "ui/bars/CRepShockControlButtons.h"
 #include "ui/graphs/ChamberGraph.h"
 #include "ui/define/CChamberPropertySheet.h"
 
@@ -41,7 +46,6 @@ namespace kelvora::ui {
 namespace {
 
 constexpr const char* kBarLayoutName = "1.9.95";
-constexpr const char* kExtraBarTitles[] = {"RepShock", "Temps 3-16", "Accels 5-8", "Accels 9-12", "Accels 13-16"};
 constexpr const char* kExtraFlagKeys[] = {"ExtraAccels0", "ExtraTemps", "ExtraAccels1", "ExtraAccels2", "ExtraAccels3"};
 constexpr Command kExtraCommands[] = {Command::ExtraAccels0, Command::ExtraTemps, Command::ExtraAccels1,
                                       Command::ExtraAccels2, Command::ExtraAccels3};
@@ -99,6 +103,8 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
     station_->SetStartOffsetQuestion([this](std::int64_t last) { return windows_.startOffset(last, this); });
   }
   station_->AddObserver(this);
+  station_->SetMeasurementNoticeHandler(
+      [this](daq::IoKind kind, const std::string& text) { ShowMeasurementNotice(kind, text); });
   BuildOscivaneLink();
   connect(&timer_, &QTimer::timeout, this, &CMainFrame::OnTimer);
 }
@@ -109,6 +115,7 @@ CMainFrame::~CMainFrame() {
   // closing must not reach the frame's commands any more.
   disconnect(mdi_, nullptr, this, nullptr);
   delete bigDisplay_.data();
+  CloseMeasurementWindows();   // they read the station, which goes next
   station_->RemoveObserver(this);
   station_.reset();
 }
@@ -171,6 +178,7 @@ void CMainFrame::BuildActions() {
   actions_[Command::ToolTips]->setChecked(toolTips_);
   actions_[Command::NewGraph]->setEnabled(static_cast<bool>(windows_.newGraph));
   BuildConfigurationActions();
+  BuildMeasurementActions();
   actions_[Command::GraphColors]->setEnabled(static_cast<bool>(windows_.graphColors));
   actions_[Command::GraphSelection]->setEnabled(static_cast<bool>(windows_.graphSelection));
   for (Command c : {Command::SaveMetaFile, Command::SaveBitmapFile, Command::SavePngFile, Command::CopyGraph}) {
@@ -220,6 +228,10 @@ void CMainFrame::BuildMenus() {
   test->addSeparator();
   test->addAction(actions_[Command::ControllerPid]);
   test->addAction(actions_[Command::DiagnosticCounters]);
+  QMenu* device = test->addMenu("Measurement &Device");
+  for (Command c : {Command::IOCheck, Command::ColdJunctionValues, Command::DeviceNotice, Command::ManualReset}) {
+    device->addAction(actions_[c]);
+  }
   test->addSeparator();
   test->addAction(actions_[Command::TestSchedule]);
   if (ctx_.security) InsertSecurityMenu(menuBar(), *ctx_.security, this);
@@ -335,20 +347,39 @@ void CMainFrame::BuildBars() {
   connect(chamberBar_, &CChamberControlButtons::manualEditClicked, this, &CMainFrame::OnManualEdit);
   chamberBar_->manualEditButton()->setEnabled(static_cast<bool>(windows_.manualEdit));
 
+  repShockBar_ = new CRepShockControlButtons(this);
+  extraTempsBar_ = new CExtraTemps(this);
+  for (int n = 1; n <= 3; ++n) extraAccelsBars_[static_cast<std::size_t>(n - 1)] = new CExtraAccels(n, this);
+  extraBars_ = {repShockBar_, extraTempsBar_, extraAccelsBars_[0], extraAccelsBars_[1], extraAccelsBars_[2]};
+  connect(repShockBar_, &CRepShockControlButtons::ioCheckClicked, this, &CMainFrame::OnIOCheck);
   for (int i = 0; i < 5; ++i) {
-    auto* bar = new QDockWidget(kExtraBarTitles[i], this);
-    bar->setObjectName(QString("Bar%1").arg(kExtraBarTitles[i]));
-    auto* label = new QLabel("No measurement device", bar);
-    label->setMargin(8);
-    bar->setWidget(label);
+    QDockWidget* bar = extraBars_[static_cast<std::size_t>(i)];
     addDockWidget(i == 1 ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, bar);
     bar->setFloating(true);
-    bar->move(50, 50);
-    extraBars_[static_cast<std::size_t>(i)] = bar;
   }
+  PlaceFloatingBars();
   const platform::IniFile ini = app::ChamberIni(ctx_.folders);
   controlButtonsFlag_ = ini.GetInt("System Parameters", "ControlButtons", 1) != 0;
   for (int i = 0; i < 5; ++i) extraFlags_[i] = ini.GetInt("System Parameters", kExtraFlagKeys[i], 0) != 0;
+}
+
+void CMainFrame::PlaceFloatingBars() {
+  // Side by side from (50, 50) rather than all on that point: showing two bars never
+  // hides one under the other. A saved layout, restored later, wins.
+  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, 1280, 800);
+  QPoint at(50, 50);
+  int rowHeight = 0;
+  for (QDockWidget* bar : extraBars_) {
+    const QSize size = bar->sizeHint();
+    if (at.x() > 50 && at.x() + size.width() > screen.right()) {
+      at = QPoint(50, at.y() + rowHeight + 10);
+      rowHeight = 0;
+    }
+    bar->move(at);
+    at.rx() += size.width() + 10;
+    rowHeight = std::max(rowHeight, size.height());
+  }
 }
 
 void CMainFrame::BuildStatusBar() {
@@ -402,6 +433,7 @@ void CMainFrame::RefreshWindows() {
   const bool vibration = drv ? drv->hasVibration.load() != 0 : false;
   if (chamberBar_->isVisible()) chamberBar_->Refresh(document(), engine(), ctx_.settings.units, humidity, vibration);
   if (bigDisplay_ && document()) bigDisplay_->Refresh(*document(), engine(), ctx_.settings.units);
+  RefreshMeasurementBars();
   actions_[Command::BigDisplay]->setChecked(bigDisplay_ != nullptr);
   // The toolbar and menu act only when they can, as the bar's buttons do.
   const bool running = engine() && engine()->IsRunning();

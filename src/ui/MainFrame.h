@@ -21,6 +21,7 @@
 #include "chamber/DataFileSteps.h"
 #include "ui/chart/ChartPictures.h"
 #include "output/CreateReport.h"
+#include "daq/MeasurementUpdate.h"
 #include "station/ChamberStation.h"
 #include "ui/config/ConfigSheetLink.h"
 #include "ui/graphs/GraphSettings.h"
@@ -43,6 +44,13 @@ namespace kelvora::ui {
 
 class CChamberBigDisplay;
 class ChartErrorReport;
+class CColdJunctionValues;
+class CExtraAccels;
+class CExtraTemps;
+class CIOCheck;
+class CNoticeMessage;
+class CRepShockControlButtons;
+struct MeasurementDeviceState;
 class OscivaneBus;
 class CChamberGraph;
 class CChamberPropertySheet;
@@ -83,6 +91,7 @@ enum class Command {
   SwitchToOscivane,   // command 32952: the vibration application's window forward
   RemoteInputs, ChannelLabels, SystemCalibration, TemperatureCalibration, AccelSensitivity, Units,
   SectionHeadPassword,
+  IOCheck, ColdJunctionValues, DeviceNotice, ManualReset,   // the measurement device
 };
 
 // Factories for windows built elsewhere (graphs, dialogs); each may be left empty and
@@ -185,6 +194,21 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   controllers::CSerialController* driver() const { return station_->driver(); }
   CChamberControlButtons* chamberBar() const { return chamberBar_; }
   QDockWidget* extraBar(int index) const { return extraBars_.at(static_cast<std::size_t>(index)); }
+  CRepShockControlButtons* repShockBar() const { return repShockBar_; }
+  CExtraTemps* extraTempsBar() const { return extraTempsBar_; }
+  // `bar` 1..3: "Accels 5-8", "Accels 9-12", "Accels 13-16".
+  CExtraAccels* extraAccelsBar(int bar) const { return extraAccelsBars_.at(static_cast<std::size_t>(bar - 1)); }
+
+  // The measurement device's windows (MainFrameMeasurement.cpp). The I/O check window
+  // over `parent` (null: the frame's own, one at a time).
+  CIOCheck* OpenIOCheck(QWidget* parent = nullptr);
+  CIOCheck* ioCheckWindow() const;
+  CColdJunctionValues* coldJunctionWindow() const;
+  // The non-modal notice of an I/O error or time-out of `kind`; closing it lets the
+  // next error of that kind be told again.
+  void ShowMeasurementNotice(daq::IoKind kind, const std::string& text);
+  CNoticeMessage* measurementNotice(daq::IoKind kind) const;
+  MeasurementDeviceState measurementState() const;
   QMdiArea* mdiArea() const { return mdi_; }
   QStringList recentFiles() const { return recent_; }
   int graphUpdateMs() const { return graphUpdateMs_; }
@@ -248,6 +272,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void BuildToolBar();
   void BuildBars();
   void BuildStatusBar();
+  void PlaceFloatingBars();
   // station::StationObserver
   void TestClosing() override;
   void TestOpened() override;
@@ -261,6 +286,15 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void RefreshWindows();
   void RefreshGraphs();
   void SaveBarFlags();
+  void BuildMeasurementActions();
+  void RefreshMeasurementBars();
+  void CloseMeasurementWindows();
+  void OnIOCheck() { OpenIOCheck(); }
+  void OnColdJunctionValues();
+  void OnDeviceNotice();
+  void OnManualReset();
+  void LinkMeasurementDevice(ConfigSheetLink& link);
+  QString NoticeCaption() const;
   std::string LastChamberTest() const;
 
   // Commands.
@@ -352,6 +386,12 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   CChamberControlButtons* chamberBar_ = nullptr;
   // RepShock, Temps 3-16, Accels 5-8, Accels 9-12, Accels 13-16.
   std::array<QDockWidget*, 5> extraBars_{};
+  CRepShockControlButtons* repShockBar_ = nullptr;
+  CExtraTemps* extraTempsBar_ = nullptr;
+  std::array<CExtraAccels*, 3> extraAccelsBars_{};
+  QPointer<CIOCheck> ioCheck_;
+  QPointer<CColdJunctionValues> coldJunction_;
+  std::array<QPointer<CNoticeMessage>, daq::kIoKinds> ioNotices_;
   // ExtraAccels0, ExtraTemps, ExtraAccels1..3, as last set.
   std::array<bool, 5> extraFlags_{};
   bool controlButtonsFlag_ = true;

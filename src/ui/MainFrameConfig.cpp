@@ -13,6 +13,7 @@
 #include "automation/RemoteControl.h"
 #include "ui/MainFrame.h"
 #include "ui/SectionHeadPasswordDialog.h"
+#include "ui/bars/CColdJunctionValues.h"
 
 namespace kelvora::ui {
 namespace {
@@ -83,7 +84,7 @@ ConfigSheetLink CMainFrame::ConfigurationLink() {
     station_->ChangeCalibration(calibration, iepeChanged);
     RefreshWindows();
   };
-  // No measurement device yet: input calibration stays unavailable.
+  LinkMeasurementDevice(link);
   return link;
 }
 
@@ -98,6 +99,7 @@ void CMainFrame::ApplyUnitChange(const app::UnitChoices& choices, const app::Uni
     for (QMdiSubWindow* sub : mdi_->subWindowList()) windows_.setGraphEnvironment(sub->widget(), graphEnvironment_);
   }
   if (bigDisplay_) bigDisplay_->InvalidateLabels();
+  if (coldJunction_) coldJunction_->SetUnits(factors);
   RefreshWindows();
   RefreshGraphs();
 }

@@ -27,6 +27,7 @@
 #include <functional>
 
 #include "FakeLoginManager.h"
+#include "MainWindowFixture.h"
 #include "QtTestApp.h"
 #include "UiWait.h"
 #include "app/Settings.h"
@@ -74,84 +75,6 @@ namespace fs = std::filesystem;
 constexpr const char* kCloseRefused =
     "Cannot close application while a test is running\nStop the test first, then exit the program.";
 
-class MainWindow : public ::testing::Test {
- protected:
-  MainWindow() {
-    kelvora::testing::TestApplication();
-    fs::create_directories(temp / "home");
-    fs::create_directories(temp / "config");
-    fs::create_directories(temp / "data");
-    setenv("HOME", (temp / "home").c_str(), 1);
-    setenv("KELVORA_CONFIG_HOME", (temp / "config").c_str(), 1);
-  }
-
-  ~MainWindow() override {
-    clock.Release();   // the simulated chamber paces itself on this clock
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  void Start(const std::string& commandLine = {}) {
-    StartOptions options;
-    options.dataPath = DataFolder();
-    options.singleInstance = false;
-    options.splash = false;
-    options.commandLine = commandLine;
-    app = std::make_unique<CControlApp>(options, AppServices{&prompt, &clock, 7, powerBus, reportLauncher});
-    ASSERT_TRUE(app->InitInstance());
-    frame = app->mainFrame();
-  }
-
-  std::string DataFolder() const { return temp.WithSlash() + "data/"; }
-  platform::IniFile Ini() const { return platform::IniFile(DataFolder() + "chamber.ini"); }
-
-  // Main-timer ticks of 100 ms of virtual time, letting the driver's worker answer.
-  void Ticks(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock.Advance(100ms);
-      frame->OnTimer();
-      QCoreApplication::processEvents();
-    }
-  }
-
-  // Ticks until `done` holds; generous, so a slow machine only takes longer.
-  bool TickUntil(const std::function<bool()>& done) {
-    QElapsedTimer real;
-    real.start();
-    while (!done()) {
-      if (real.elapsed() > 20000) return false;
-      Ticks(1);
-    }
-    return true;
-  }
-
-  // Runs `action` while the virtual clock moves: a driver's worker paces itself on it,
-  // so it stops only while time passes.
-  void WithTimeMoving(const std::function<void()>& action) {
-    std::atomic<bool> done{false};
-    std::thread time([&] {
-      while (!done) {
-        clock.Advance(10ms);
-        std::this_thread::sleep_for(1ms);
-      }
-    });
-    action();
-    done = true;
-    time.join();
-  }
-
-  test::TempFolder temp;
-  platform::VirtualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 365 * 50)};
-  platform::RecordingPrompt prompt;
-  // No bus unless a test brings its own: the tests never take the real machine's sleep
-  // locks.
-  QDBusConnection noBus = QDBusConnection::connectToBus(QString("unix:path=/nonexistent/kelvora-test-bus"),
-                                                        QString("kelvora-no-bus"));
-  const QDBusConnection* powerBus = &noBus;
-  output::ReportLauncher* reportLauncher = nullptr;   // null: the desktop's
-  std::unique_ptr<CControlApp> app;
-  CMainFrame* frame = nullptr;
-};
 
 TEST_F(MainWindow, StartsWithAnEmptyMachineStoreOnTheSimulatedChamber) {
   Start();

@@ -33,6 +33,7 @@ CConfigurationSheet::CConfigurationSheet(std::string iniPath, platform::Prompt& 
     // A Browse with an empty field starts from the last chamber test.
     return platform::IniFile(iniPath).GetString("System Startup", "Last Chamber Test", "");
   });
+  if (link_.ioCheck) remote_->SetIoCheck(link_.ioCheck);
   tabs_->addTab(remote_, "Remote Inputs");
 
   AddPage(ConfigPageId::ChannelLabels, new CChannelLabels(iniPath, prompt, link_.labelsApplied), "Channel Labels");

@@ -4,6 +4,8 @@
 // graphs and the big display, calibration to the measurement code).
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Settings.h"
 #include "app/Units.h"
@@ -11,7 +13,12 @@
 
 namespace kelvora::app { class Security; }
 
+class QWidget;
+
 namespace kelvora::ui {
+
+// The device lists of the measurement object, in the order of the Parameters page.
+enum class DeviceRole { Vibration, Temperature, DigitalInputs, Output };
 
 // The sheet's pages, in the order of its tabs and of the Configuration menu.
 enum class ConfigPageId {
@@ -31,6 +38,12 @@ struct ConfigSheetLink {
   // measurement device is present, which disables input calibration.
   std::function<std::optional<double>(int channel)> vibrationRms;
   std::function<bool(int channel)> vibrationChannelEnabled;
+  // The measurement device: the names its back end lists (none: the Parameters page's
+  // lists hold only the stored names); a device chosen on the page offered to it (false:
+  // refused, the stored name stays); the I/O check window, opened over `parent`.
+  std::function<std::vector<std::string>()> measurementDevices;
+  std::function<bool(DeviceRole role, int index, const std::string& name)> useMeasurementDevice;
+  std::function<void(QWidget* parent)> ioCheck;
 };
 
 }  // namespace kelvora::ui

@@ -119,6 +119,9 @@ CParameters::CParameters(std::string iniPath, platform::Prompt& prompt, Paramete
   ioUpdateRate_ = new QLineEdit(systemBox);
   ioUpdateRate_->setObjectName("ioUpdateRate");
   systemForm->addRow("IO Update Rate (ms)", ioUpdateRate_);
+  logging_ = new QCheckBox("Log measurement device events", systemBox);
+  logging_->setObjectName("enableLogging");
+  systemForm->addRow(logging_);
   dewOverride_ = new QCheckBox("Dew Point Override", systemBox);
   dewOverride_->setObjectName("dewOverride");
   dewOffset_ = new QLineEdit(systemBox);
@@ -144,6 +147,7 @@ CParameters::CParameters(std::string iniPath, platform::Prompt& prompt, Paramete
 
   connect(controller_, &QComboBox::currentIndexChanged, this, [this] { ControllerChanged(); });
   connect(dewOverride_, &QCheckBox::toggled, this, [this] { DewOverrideToggled(); });
+  connect(logging_, &QCheckBox::toggled, this, [this] { if (!loading_) MarkChanged(); });
   connect(devices_[0].list, &QComboBox::currentIndexChanged, this, [this] { VibrationDevice0Changed(); });
   for (QComboBox* box : {cascade_, port_, baud_, byteSize_, stopBits_, parity_}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { if (!loading_) MarkChanged(); });
@@ -211,6 +215,7 @@ void CParameters::Load() {
   }
 
   ioUpdateRate_->setText(QString::number(ini.GetInt(kSystemParameters, "IO Update Rate", 5000)));
+  logging_->setChecked(ini.GetInt(kSystemParameters, "Enable Logging", 1) == 1);
   dewOverride_->setChecked(ini.GetInt(kSystemParameters, "Dew Override", 0) != 0);
   dewOffset_->setText(QString::fromStdString(
       platform::FormatC("%8.6f", ini.GetReal(kSystemParameters, "Dew Offset", "0"))).trimmed());
@@ -316,6 +321,8 @@ bool CParameters::Apply() {
   if (hooks_.ioUpdateRate) hooks_.ioUpdateRate(clamped);
 
   ApplyDevices();
+  ini.WriteInt(kSystemParameters, "Enable Logging", logging_->isChecked() ? 1 : 0);
+  if (hooks_.logging) hooks_.logging(logging_->isChecked());
 
   ini.WriteString(kCommunication, "Parity", parity_->currentData().toString().toStdString());
   ini.WriteString(kCommunication, "BaudRate", platform::FormatC("%u", baud));

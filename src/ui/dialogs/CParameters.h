@@ -3,6 +3,7 @@
 // serial line, the measurement devices, the I/O update rate and the dew-point override.
 // Applying writes chamber.ini and tells the owner whether the driver must be re-created.
 #include "ui/config/ConfigPage.h"
+#include "ui/config/ConfigSheetLink.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,9 +16,6 @@ namespace kelvora::platform { class Prompt; }
 
 namespace kelvora::ui {
 
-// The device lists of the measurement object, in the order of the page.
-enum class DeviceRole { Vibration, Temperature, DigitalInputs, Output };
-
 struct ParametersHooks {
   // Serial devices present; by default the machine's.
   std::function<std::vector<std::string>()> serialDevices;
@@ -28,6 +26,8 @@ struct ParametersHooks {
   std::function<bool(DeviceRole role, int index, const std::string& name)> useDevice;
   // The clamped "IO Update Rate" for the I/O update.
   std::function<void(int milliseconds)> ioUpdateRate;
+  // The measurement device's log switched on or off.
+  std::function<void(bool on)> logging;
   // After a write: whether the controller driver must be re-created.
   std::function<void(bool recreateDriver)> applied;
 };
@@ -77,6 +77,7 @@ class CParameters : public ConfigPage {
   QComboBox* stopBits_;
   QComboBox* parity_;
   QLineEdit* ioUpdateRate_;
+  QCheckBox* logging_;
   QCheckBox* dewOverride_;
   QLineEdit* dewOffset_;
   struct DeviceEntry {

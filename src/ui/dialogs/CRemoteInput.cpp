@@ -50,15 +50,23 @@ CRemoteInput::CRemoteInput(std::string iniPath, platform::Prompt& prompt, std::f
     grid->addWidget(paths_[n], n, 1);
     grid->addWidget(browse, n, 2);
   }
-  // The input and output check belongs to the measurement device, which this build
-  // does not drive yet.
-  auto* ioCheck = new QPushButton("I/O Check", this);
-  ioCheck->setEnabled(false);
+  // The inputs' wiring is checked in the measurement device's I/O check window.
+  ioCheck_ = new QPushButton("I/O Check", this);
+  ioCheck_->setObjectName("ioCheck");
+  ioCheck_->setEnabled(false);
+  connect(ioCheck_, &QPushButton::clicked, this, [this] {
+    if (ioCheckWindow_) ioCheckWindow_(this);
+  });
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(grid);
-  layout->addWidget(ioCheck);
+  layout->addWidget(ioCheck_, 0, Qt::AlignLeft);
+}
+
+void CRemoteInput::SetIoCheck(std::function<void(QWidget*)> openWindow) {
+  ioCheckWindow_ = std::move(openWindow);
+  ioCheck_->setEnabled(static_cast<bool>(ioCheckWindow_));
 }
 
 void CRemoteInput::Browse(int number) {

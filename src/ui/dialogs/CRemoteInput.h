@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace kelvora::platform { class Prompt; }
 
@@ -29,6 +30,9 @@ class CRemoteInput : public QWidget {
   bool Apply();
   bool changed() const { return changed_; }
   void Browse(int number);
+  // What the "I/O Check" button opens (handed this page as the parent); none: disabled.
+  void SetIoCheck(std::function<void(QWidget* parent)> openWindow);
+  QPushButton* ioCheckButton() const { return ioCheck_; }
 
   QComboBox* remoteStartStop() const { return startStop_; }
   QComboBox* remoteSelection() const { return selection_; }
@@ -42,6 +46,8 @@ class CRemoteInput : public QWidget {
   QComboBox* startStop_;
   QComboBox* selection_;
   std::array<QLineEdit*, automation::kRemoteTestCount> paths_{};
+  QPushButton* ioCheck_;
+  std::function<void(QWidget*)> ioCheckWindow_;
 };
 
 }  // namespace kelvora::ui
