@@ -3,17 +3,12 @@
 // is gone or hangs gives its notices without holding the window.
 #include <gtest/gtest.h>
 
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QThread>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "OscivaneStandIn.h"
 #include "PrivateBus.h"
 #include "QtTestApp.h"
 #include "automation/OscivaneErrors.h"
@@ -28,45 +23,7 @@ namespace {
 
 using automation::HResultOf;
 
-class StandIn {
- public:
-  StandIn(const testing::PrivateBus& bus, QDBusConnection& observer, const QStringList& args) : observer_(observer) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    process_.setProcessEnvironment(env);
-    process_.start(QString(KELVORA_BIN_DIR) + "/oscivane-standin", args);
-    for (int i = 0; i < 100 && !observer_.interface()->isServiceRegistered(kOscivaneService); ++i) QThread::msleep(50);
-  }
-  ~StandIn() {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  bool Serving() { return observer_.interface()->isServiceRegistered(kOscivaneService); }
-  qint64 pid() const { return process_.processId(); }
-  void Kill() {
-    process_.kill();
-    process_.waitForFinished(5000);
-    for (int i = 0; i < 100 && Serving(); ++i) QThread::msleep(50);
-  }
-
-  QDBusMessage Call(const char* method, const QList<QVariant>& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(kOscivaneService, kOscivanePath, "com.brantlow.Oscivane.StandIn", method);
-    m.setArguments(args);
-    return observer_.call(m);
-  }
-  // The calls it served, leaving out the per-tick polls.
-  QStringList Commands() {
-    QStringList all = Call("Calls").arguments().value(0).toStringList(), kept;
-    for (const QString& c : all) {
-      if (!c.startsWith("Status") && !c.startsWith("Get")) kept << c;
-    }
-    return kept;
-  }
-
- private:
-  QDBusConnection& observer_;
-  QProcess process_;
-};
+using StandIn = testing::OscivaneStandIn;
 
 struct OscivaneOverTheBus : ::testing::Test {
   OscivaneOverTheBus() : doc(chamber::ChamberDocContext{}) {

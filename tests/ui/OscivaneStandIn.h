@@ -1,0 +1,35 @@
+#pragma once
+// The stand-in vibration application (tools/oscivane-standin) run on a test's private
+// bus, and asked through its test interface what it was told.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStringList>
+#include <QVariant>
+
+#include "PrivateBus.h"
+
+namespace kelvora::testing {
+
+class OscivaneStandIn {
+ public:
+  // Started with `args` and waited for until it serves (or a few seconds pass).
+  OscivaneStandIn(const PrivateBus& bus, QDBusConnection& observer, const QStringList& args);
+  ~OscivaneStandIn();
+  OscivaneStandIn(const OscivaneStandIn&) = delete;
+  OscivaneStandIn& operator=(const OscivaneStandIn&) = delete;
+
+  bool Serving();
+  qint64 pid() const { return process_.processId(); }
+  void Kill();
+
+  QDBusMessage Call(const char* method, const QList<QVariant>& args = {});
+  // The calls it served, leaving out the per-tick polls.
+  QStringList Commands();
+
+ private:
+  QDBusConnection& observer_;
+  QProcess process_;
+};
+
+}  // namespace kelvora::testing
