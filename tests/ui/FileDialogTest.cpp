@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "QtTestApp.h"
 #include "platform/MachineStore.h"
@@ -36,6 +37,20 @@ QStringList LookInFolders(QFileDialog& dialog) {
   return folders;
 }
 
+// Acts on the file dialog once it is up (inside its own event loop).
+void WhenTheDialogOpens(std::function<void(QFileDialog&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*dialog);
+  });
+  timer->start();
+}
+
 TEST(FileDialog, OffersTheRememberedFoldersAndRemembersTheChosenOne) {
   testing::TestApplication();
   test::TempFolder folder;
@@ -56,14 +71,12 @@ TEST(FileDialog, OffersTheRememberedFoldersAndRemembersTheChosenOne) {
   QStringList offered;
   QString startedIn;
   bool nativeOff = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    nativeOff = dialog->testOption(QFileDialog::DontUseNativeDialog);
-    startedIn = dialog->directory().absolutePath();
-    offered = LookInFolders(*dialog);
-    dialog->selectFile(QString::fromStdString((older / "run.csv").string()));
-    dialog->accept();
+  WhenTheDialogOpens([&](QFileDialog& dialog) {
+    nativeOff = dialog.testOption(QFileDialog::DontUseNativeDialog);
+    startedIn = dialog.directory().absolutePath();
+    offered = LookInFolders(dialog);
+    dialog.selectFile(QString::fromStdString((older / "run.csv").string()));
+    dialog.accept();
   });
   const std::optional<std::string> chosen = prompt.ChooseFile(choice);
 
@@ -79,9 +92,7 @@ TEST(FileDialog, OffersTheRememberedFoldersAndRemembersTheChosenOne) {
   EXPECT_EQ(platform::RecentFolders(store, "Template").Stored(), std::vector<std::string>{});
 
   // Cancelled: nothing remembered.
-  QTimer::singleShot(0, [] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
-  });
+  WhenTheDialogOpens([](QFileDialog& dialog) { dialog.reject(); });
   choice.initialPath = (newer / "x.csv").string();
   EXPECT_FALSE(prompt.ChooseFile(choice));
   EXPECT_EQ(data.Stored().front(), older.string());

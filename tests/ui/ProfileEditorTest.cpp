@@ -368,8 +368,13 @@ class VibrationTestColumn : public ProfileEditor {
     model().setData(Cell(2, SegmentColumn::Kind), "START VIB", Qt::EditRole);
   }
 
+  // The row's button in its cell; cells of a reset table linger hidden until deleted.
   QToolButton* Button(const char* name, int row) {
-    return table().view()->viewport()->findChild<QToolButton*>(QString("%1%2").arg(name).arg(row));
+    const QString wanted = QString("%1%2").arg(name).arg(row);
+    for (auto* b : table().view()->viewport()->findChildren<QToolButton*>(wanted)) {
+      if (!b->parentWidget()->isHidden()) return b;
+    }
+    return nullptr;
   }
   std::string TestFile(const std::string& name) {
     const fs::path path = folder / "tests" / name;
