@@ -76,7 +76,7 @@ TEST(FileDialog, OffersTheRememberedFoldersAndRemembersTheChosenOne) {
     startedIn = dialog.directory().absolutePath();
     offered = LookInFolders(dialog);
     dialog.selectFile(QString::fromStdString((older / "run.csv").string()));
-    dialog.accept();
+    static_cast<QDialog&>(dialog).accept();   // the file dialog's own accept, as OK runs it
   });
   const std::optional<std::string> chosen = prompt.ChooseFile(choice);
 
