@@ -11,6 +11,7 @@ out=$(realpath -m "${2:-docs/screenshot-editor.png}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/config" "$work/data"
+crop="10, 46, 1503, 683"
 if [ "${3:-}" = vibration ]; then
   printf 'KELVORA MACHINE STORE 1\n[]\n"Vendor"=dword:00000003\n' > "$work/config/machine.reg"
 fi
@@ -32,10 +33,12 @@ TYPE
 if [ "${3:-}" = vibration ]; then
   cat >> "$work/type.sh" <<'TYPE'
 k ctrl+Home Down Down F2                 # the kind of row 2
-t START; k Return
+t START; k Return Up                     # Enter moved down a row
 k End Left                               # its vibration test, left of the buttons
-t /home/operator/Tests/Sine sweep.qsp; k Return
+t "/srv/tests/Sine sweep.qsp"; k Return
+xdotool search --name "Chamber Define" windowsize 1840 640   # wider, for the extra columns
 TYPE
+  crop="10, 46, 1843, 683"
 fi
 bus=""
 standin=""
@@ -55,6 +58,6 @@ RUN
 # ends it there.
 HOME="$work/home" KELVORA_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
   timeout 60 xvfb-run -a -s "-screen 0 1860x960x24" $bus sh "$work/run.sh" || true
-/usr/bin/python3 -c "import sys; from PIL import Image; Image.open(sys.argv[1]).crop((10, 46, 1503, 683)).save(sys.argv[2])" \
+/usr/bin/python3 -c "import sys; from PIL import Image; Image.open(sys.argv[1]).crop(($crop)).save(sys.argv[2])" \
   "$work/screen.png" "$out"
 echo "saved $out"

@@ -183,7 +183,8 @@ void CChamberDefineTable::ShowTestButtons() {
     edit->setVisible(!name.empty() && !automation::IsOscivaneSchedule(name));
     edit->setEnabled(static_cast<bool>(vibrationTests_.editTest));
   }
-  view_->resizeColumnToContents(section);
+  // A chosen test's path is wider than the column was; the buttons come and go.
+  view_->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 QWidget* CChamberDefineTable::TestButtons(int row) {
