@@ -26,27 +26,22 @@ using automation::HResultOf;
 using StandIn = testing::OscivaneStandIn;
 
 struct OscivaneOverTheBus : ::testing::Test {
-  OscivaneOverTheBus() : doc(chamber::ChamberDocContext{}) {
-    testing::TestApplication();
-    program = std::make_unique<QDBusConnection>(bus.Connect("kelvora"));
-    observer = std::make_unique<QDBusConnection>(bus.Connect("observer"));
-    connector = std::make_unique<OscivaneBus>(*program);
-    automation::OscivaneLinkContext c;
-    c.vendor = 3;
-    c.prompt = &prompt;
-    c.connector = connector.get();
-    c.document = [this] { return &doc; };
-    link = std::make_unique<automation::OscivaneLink>(std::move(c));
+  OscivaneOverTheBus()
+      : doc(chamber::ChamberDocContext{}),
+        linked(prompt, [this] { return &doc; }),
+        bus(linked.bus),
+        observer(linked.observer),
+        link(linked.link) {
     test = (folder.path() / "sine.qsp").string();
     std::ofstream(test) << "sine";
   }
 
-  testing::PrivateBus bus;
-  std::unique_ptr<QDBusConnection> program, observer;
-  std::unique_ptr<OscivaneBus> connector;
   platform::RecordingPrompt prompt;
   chamber::CChamberDoc doc;
-  std::unique_ptr<automation::OscivaneLink> link;
+  testing::OscivaneLinkOnPrivateBus linked;
+  testing::PrivateBus& bus;
+  std::unique_ptr<QDBusConnection>& observer;
+  std::unique_ptr<automation::OscivaneLink>& link;
   test::TempFolder folder;
   std::string test;
 };

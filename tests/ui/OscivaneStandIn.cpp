@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "QtTestApp.h"
 #include "ui/OscivaneBus.h"
 
 namespace kelvora::testing {
@@ -45,6 +46,21 @@ QStringList OscivaneStandIn::Commands() {
     if (!c.startsWith("Status") && !c.startsWith("Get")) kept << c;
   }
   return kept;
+}
+
+OscivaneLinkOnPrivateBus::Application::Application() { TestApplication(); }
+
+OscivaneLinkOnPrivateBus::OscivaneLinkOnPrivateBus(platform::Prompt& prompt,
+                                                   std::function<chamber::CChamberDoc*()> document) {
+  program = std::make_unique<QDBusConnection>(bus.Connect("kelvora"));
+  observer = std::make_unique<QDBusConnection>(bus.Connect("observer"));
+  connector = std::make_unique<ui::OscivaneBus>(*program);
+  automation::OscivaneLinkContext c;
+  c.vendor = 3;
+  c.prompt = &prompt;
+  c.connector = connector.get();
+  c.document = std::move(document);
+  link = std::make_unique<automation::OscivaneLink>(std::move(c));
 }
 
 }  // namespace kelvora::testing

@@ -6,8 +6,12 @@
 #include <QProcess>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <memory>
 
 #include "PrivateBus.h"
+#include "automation/OscivaneLink.h"
+#include "ui/OscivaneBus.h"
 
 namespace kelvora::testing {
 
@@ -30,6 +34,22 @@ class OscivaneStandIn {
  private:
   QDBusConnection& observer_;
   QProcess process_;
+};
+
+// The program's side: a private bus, the program's and an observer's connection to it,
+// and a vibration link (edition 3) over it that tells `prompt`.
+struct OscivaneLinkOnPrivateBus {
+  explicit OscivaneLinkOnPrivateBus(platform::Prompt& prompt,
+                                    std::function<chamber::CChamberDoc*()> document = {});
+
+  // The bus connections need the application object first.
+  struct Application {
+    Application();
+  } application;
+  PrivateBus bus;
+  std::unique_ptr<QDBusConnection> program, observer;
+  std::unique_ptr<ui::OscivaneBus> connector;
+  std::unique_ptr<automation::OscivaneLink> link;
 };
 
 }  // namespace kelvora::testing

@@ -351,15 +351,7 @@ TEST_F(ProfileEditor, TheLinkEditionsTableOffersVibrationKindsAndTheTestColumn) 
 // file dialog fills the cell, Edit reaches the application.
 class VibrationTestColumn : public ProfileEditor {
  protected:
-  VibrationTestColumn() {
-    program = std::make_unique<QDBusConnection>(bus.Connect("kelvora"));
-    observer = std::make_unique<QDBusConnection>(bus.Connect("observer"));
-    connector = std::make_unique<OscivaneBus>(*program);
-    automation::OscivaneLinkContext c;
-    c.vendor = 3;
-    c.prompt = &prompt;
-    c.connector = connector.get();
-    link = std::make_unique<automation::OscivaneLink>(std::move(c));
+  VibrationTestColumn() : linked(prompt), bus(linked.bus), observer(linked.observer), link(linked.link) {
     machine = &store;
     editVibrationTest = [this](const std::string& name) { link->EditTest(name); };
     fs::create_directories(folder / "tests");
@@ -382,10 +374,10 @@ class VibrationTestColumn : public ProfileEditor {
     return path.string();
   }
 
-  testing::PrivateBus bus;
-  std::unique_ptr<QDBusConnection> program, observer;
-  std::unique_ptr<OscivaneBus> connector;
-  std::unique_ptr<automation::OscivaneLink> link;
+  testing::OscivaneLinkOnPrivateBus linked;
+  testing::PrivateBus& bus;
+  std::unique_ptr<QDBusConnection>& observer;
+  std::unique_ptr<automation::OscivaneLink>& link;
   platform::MachineStore store{folder / "machine.reg"};
 };
 
