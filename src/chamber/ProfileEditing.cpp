@@ -38,6 +38,7 @@ platform::FileChoice ProfileSaveAsChoice(const CChamberDoc& doc) {
   choice.title = "Save As";
   choice.filter = "Chamber Profiles (*.qcp)|*.qcp||";
   choice.defaultExtension = "qcp";
+  choice.recentFolders = "Profile";
   const auto& folders = doc.context().folders;
   choice.initialPath = !doc.profilePath.empty()
                            ? doc.profilePath

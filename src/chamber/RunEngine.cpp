@@ -153,6 +153,7 @@ bool RunEngine::StartRun(RunCommandType type) {
     choice.filter = "Chamber Data Files (*.qcd)|*.qcd||";
     choice.defaultExtension = "qcd";
     choice.initialPath = doc_.dataFolder.empty() ? "default.qcd" : doc_.dataFolder + "/default.qcd";
+    choice.recentFolders = "Data";   // the folders the editor's Browse offers too
     if (const auto chosen = prompt_.ChooseFile(choice)) {
       const auto cut = chosen->find_last_of("/\\");
       if (cut != std::string::npos) doc_.dataFolder = chosen->substr(0, cut);

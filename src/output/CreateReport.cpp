@@ -40,6 +40,7 @@ std::optional<std::string> ChooseTemplate(const ReportSource& source, ReportMode
   choice.filter = kTemplateFilter;
   choice.defaultExtension = "rtf";
   choice.initialPath = ChamberTemplateFolder(env.dataFolder);
+  choice.recentFolders = "Template";
   return env.prompt->ChooseFile(choice);
 }
 
@@ -53,6 +54,7 @@ std::optional<std::string> ChooseReportFile(const ReportSource& source, const st
   choice.defaultExtension = kind;
   const std::string& docFolder = source.doc->dataFolder;
   choice.initialPath = IsFolder(docFolder) ? docFolder : env.dataFolder + "Data";
+  choice.recentFolders = "Data";
   return env.prompt->ChooseFile(choice);
 }
 

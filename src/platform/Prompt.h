@@ -29,6 +29,9 @@ struct FileChoice {
   std::string defaultExtension;
   std::string initialPath;
   int filterIndex = 1;         // the filter shown first, counted from 1
+  // The recently used folders the dialog offers and adds the chosen file's folder to,
+  // one list per purpose ("Data", "Template", "Profile", "Oscivane"); empty: none.
+  std::string recentFolders;
 };
 
 // A file chosen in a dialog and the filter that was chosen with it (counted from 1).

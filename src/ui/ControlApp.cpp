@@ -119,7 +119,7 @@ bool CControlApp::InitInstance() {
   if (services_.prompt) {
     prompt_ = services_.prompt;
   } else {
-    auto qt = std::make_unique<QtPrompt>(QString::fromStdString(loaded_.settings.applicationName));
+    auto qt = std::make_unique<QtPrompt>(QString::fromStdString(loaded_.settings.applicationName), machine_.get());
     qtPrompt_ = qt.get();
     ownPrompt_ = std::move(qt);
     prompt_ = ownPrompt_.get();
@@ -253,7 +253,7 @@ bool CControlApp::RunPrintMode() {
     if (QGuiApplication::platformName() == "offscreen") {
       prompt = &stderrPrompt;
     } else {
-      qt = std::make_unique<QtPrompt>(QString::fromStdString(loaded_.settings.applicationName));
+      qt = std::make_unique<QtPrompt>(QString::fromStdString(loaded_.settings.applicationName), machine_.get());
       prompt = qt.get();
     }
   }

@@ -82,6 +82,7 @@ std::string CMainFrame::ChooseExportFile(const chamber::CChamberDoc& doc, const 
   choice.filter = filter;
   choice.defaultExtension = extension;
   choice.initialPath = ExportFolder(doc);
+  choice.recentFolders = "Data";
   return ctx_.prompt->ChooseFile(choice).value_or(std::string());
 }
 
@@ -121,6 +122,7 @@ bool CMainFrame::SaveGraphPicture(int filterIndex, const std::string& chosen, QW
     choice.title = "Save Graph As";
     choice.filter = kPictureFileFilter;
     choice.filterIndex = filterIndex;
+    choice.recentFolders = "Data";
     const std::string folder = doc ? ExportFolder(*doc) : ctx_.folders.data;
     choice.initialPath = folder + QFile::encodeName(name).toStdString();
     const std::optional<platform::ChosenFile> file = ctx_.prompt->ChooseFileAndFilter(choice);

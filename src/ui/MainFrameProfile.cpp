@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "app/Security.h"
+#include "automation/OscivaneLink.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/ProfileEditing.h"
 #include "ui/MainFrame.h"
@@ -52,6 +53,10 @@ void CMainFrame::OpenProfileEditor(bool newTest) {
   ProfileEditorHooks hooks;
   if (ctx_.security) hooks.mayProgram = [security = ctx_.security] { return security->CheckProgramPassword(); };
   hooks.keep = [this](const chamber::CChamberDoc& edited, bool isNew) { KeepEditedProfile(edited, isNew); };
+  hooks.machine = ctx_.machine;
+  hooks.editVibrationTest = [this](const std::string& testFile) {
+    if (oscivane_) oscivane_->EditTest(testFile);
+  };
   profileEditor_ = new CChamberPropertySheet(std::move(copy), newTest, ctx_.settings.vendor, *ctx_.prompt,
                                              std::move(hooks), this);
   profileEditor_->setAttribute(Qt::WA_DeleteOnClose);

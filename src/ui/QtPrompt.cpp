@@ -4,7 +4,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <vector>
 
+#include "platform/Log.h"
+#include "platform/RecentFolders.h"
 #include "platform/Text.h"
 #include "ui/NoticeMessage.h"
 
@@ -14,6 +17,8 @@ namespace {
 QString FromCore(std::string_view text) {
   return QString::fromStdString(platform::Cp1252ToUtf8(text));
 }
+
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 QMessageBox::StandardButtons ButtonsFor(platform::Buttons buttons) {
   using B = platform::Buttons;
@@ -69,8 +74,8 @@ QString QtFileFilter(std::string_view filter) {
   return filters.join(";;");
 }
 
-QtPrompt::QtPrompt(QString applicationName, QWidget* parent)
-    : applicationName_(std::move(applicationName)), parent_(parent) {}
+QtPrompt::QtPrompt(QString applicationName, const platform::MachineStore* machine, QWidget* parent)
+    : applicationName_(std::move(applicationName)), machine_(machine), parent_(parent) {}
 
 platform::Answer QtPrompt::Ask(const platform::Message& message) {
   QMessageBox box(IconFor(message.icon),
@@ -92,20 +97,34 @@ std::optional<std::string> QtPrompt::ChooseFile(const platform::FileChoice& choi
 }
 
 std::optional<platform::ChosenFile> QtPrompt::ChooseFileAndFilter(const platform::FileChoice& choice) {
-  QFileDialog dialog(parent_.data(), FromCore(choice.title),
-                     QFile::decodeName(QByteArray::fromStdString(choice.initialPath)),
-                     QtFileFilter(choice.filter));
+  std::optional<platform::RecentFolders> recent;
+  if (machine_ && !choice.recentFolders.empty()) recent.emplace(*machine_, choice.recentFolders);
+  const std::vector<std::string> folders = recent ? recent->Offered() : std::vector<std::string>();
+  // Without a starting point the dialog opens where this purpose's last file was.
+  std::string start = choice.initialPath;
+  if (start.empty() && !folders.empty()) start = folders.front();
+
+  QFileDialog dialog(parent_.data(), FromCore(choice.title), FromPath(start), QtFileFilter(choice.filter));
+  // Qt's own dialog on every desktop: the platform's may not show the recent folders.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!choice.defaultExtension.empty()) dialog.setDefaultSuffix(FromCore(choice.defaultExtension));
+  // The "Look in" box lists its history under "Recent Places", the last entry first.
+  QStringList history;
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) history << FromPath(*it);
+  dialog.setHistory(history);
   const QStringList filters = dialog.nameFilters();
   if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size()) {
     dialog.selectNameFilter(filters.at(choice.filterIndex - 1));
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   // Paths go to the core as the file system's own bytes.
-  return platform::ChosenFile{QFile::encodeName(dialog.selectedFiles().front()).toStdString(),
-                              static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+  const std::string path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+  if (recent && !recent->RememberFolderOf(path)) {
+    platform::LogWarning("the recent folders of \"" + choice.recentFolders + "\" could not be saved");
+  }
+  return platform::ChosenFile{path, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
 }  // namespace kelvora::ui

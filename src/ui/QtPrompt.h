@@ -8,6 +8,8 @@
 
 #include "platform/Prompt.h"
 
+namespace kelvora::platform { class MachineStore; }
+
 namespace kelvora::ui {
 
 // "Chamber Profiles (*.qcp)|*.qcp|All Profiles (*.q?p)|*.q?p||" as a Qt name filter list
@@ -18,8 +20,10 @@ QString QtFileFilter(std::string_view filter);
 class QtPrompt final : public platform::Prompt {
  public:
   // Dialogs open over `parent` (which may change, see SetParent); a message without a
-  // caption gets the application name.
-  explicit QtPrompt(QString applicationName, QWidget* parent = nullptr);
+  // caption gets the application name. File dialogs keep their recent folders in
+  // `machine` (none without it).
+  explicit QtPrompt(QString applicationName, const platform::MachineStore* machine = nullptr,
+                    QWidget* parent = nullptr);
 
   void SetParent(QWidget* parent) { parent_ = parent; }
 
@@ -30,6 +34,7 @@ class QtPrompt final : public platform::Prompt {
 
  private:
   QString applicationName_;
+  const platform::MachineStore* machine_;
   QPointer<QWidget> parent_;
 };
 

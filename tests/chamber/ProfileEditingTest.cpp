@@ -42,6 +42,7 @@ TEST_F(ProfileEditingTest, SavingUnderTheNewTestDefaultsNameLeavesTheProfileWith
   EXPECT_TRUE(choice.save);
   EXPECT_EQ(choice.filter, "Chamber Profiles (*.qcp)|*.qcp||");
   EXPECT_EQ(choice.defaultExtension, "qcp");
+  EXPECT_EQ(choice.recentFolders, "Profile");
   EXPECT_EQ(choice.initialPath, folder.WithSlash() + "Profiles/Default.qcp");   // "Last Chamber Test" default
 
   // Any other name becomes the profile's own and the next Save As starts there.

@@ -80,12 +80,14 @@ TEST_F(CreateReportTest, CreateAsksForTemplateAndReportAndOpensIt) {
   EXPECT_EQ(open.title, "Select template for creating report from 'Oven.qcp'");
   EXPECT_EQ(open.filter, "Report Templates (*.rtf, *.txt)|*.rtf;*.txt|All Files (*.*)|*.*||");
   EXPECT_EQ(open.defaultExtension, "rtf");
+  EXPECT_EQ(open.recentFolders, "Template");
   EXPECT_EQ(open.initialPath, folder.WithSlash() + "Templates/Chamber/");
   const platform::FileChoice& save = prompt.fileChoices[1];
   EXPECT_TRUE(save.save);
   EXPECT_EQ(save.title, "Save report for 'Oven.qcp' As...");
   EXPECT_EQ(save.filter, "Rich Text Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
   EXPECT_EQ(save.filterIndex, 1);
+  EXPECT_EQ(save.recentFolders, "Data");
   EXPECT_EQ(save.initialPath, folder.WithSlash() + "Data");
 
   // Print mode's title; Cancel ends quietly.

@@ -895,6 +895,7 @@ TEST_F(MainWindow, SaveAsCommandsAndTheGraphsContextMenuWriteTheFiles) {
   EXPECT_EQ(prompt.fileChoices[0].defaultExtension, "csv");
   EXPECT_EQ(prompt.fileChoices[1].title, "Export to .mat file");
   EXPECT_EQ(prompt.fileChoices[1].filter, "Matlab Files (*.mat)|*.mat||");
+  for (const platform::FileChoice& choice : prompt.fileChoices) EXPECT_EQ(choice.recentFolders, "Data");
   EXPECT_EQ(test::ReadBytes(out / "run.CSV").rfind("\"Vibration (G rms)\"\r\n", 0), 0u);
   EXPECT_EQ(test::ReadBytes(out / "run.mat").substr(20, 10), std::string("frequency\0", 10));
 
@@ -910,6 +911,7 @@ TEST_F(MainWindow, SaveAsCommandsAndTheGraphsContextMenuWriteTheFiles) {
   ASSERT_EQ(prompt.fileChoices.size(), 3u);
   EXPECT_EQ(prompt.fileChoices[0].filterIndex, 1);
   EXPECT_EQ(prompt.fileChoices[1].filterIndex, 4);
+  EXPECT_EQ(prompt.fileChoices[0].recentFolders, "Data");
   EXPECT_EQ(prompt.fileChoices[0].initialPath.rfind(frame->document()->dataFolder, 0), 0u)
       << "in the test's data folder";
   const std::string wmf = test::ReadBytes(out / "menu.wmf");

@@ -3,17 +3,12 @@
 // is gone or hangs gives its notices without holding the window.
 #include <gtest/gtest.h>
 
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QThread>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "OscivaneStandIn.h"
 #include "PrivateBus.h"
 #include "QtTestApp.h"
 #include "automation/OscivaneErrors.h"
@@ -28,68 +23,25 @@ namespace {
 
 using automation::HResultOf;
 
-class StandIn {
- public:
-  StandIn(const testing::PrivateBus& bus, QDBusConnection& observer, const QStringList& args) : observer_(observer) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    process_.setProcessEnvironment(env);
-    process_.start(QString(KELVORA_BIN_DIR) + "/oscivane-standin", args);
-    for (int i = 0; i < 100 && !observer_.interface()->isServiceRegistered(kOscivaneService); ++i) QThread::msleep(50);
-  }
-  ~StandIn() {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  bool Serving() { return observer_.interface()->isServiceRegistered(kOscivaneService); }
-  qint64 pid() const { return process_.processId(); }
-  void Kill() {
-    process_.kill();
-    process_.waitForFinished(5000);
-    for (int i = 0; i < 100 && Serving(); ++i) QThread::msleep(50);
-  }
-
-  QDBusMessage Call(const char* method, const QList<QVariant>& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(kOscivaneService, kOscivanePath, "com.brantlow.Oscivane.StandIn", method);
-    m.setArguments(args);
-    return observer_.call(m);
-  }
-  // The calls it served, leaving out the per-tick polls.
-  QStringList Commands() {
-    QStringList all = Call("Calls").arguments().value(0).toStringList(), kept;
-    for (const QString& c : all) {
-      if (!c.startsWith("Status") && !c.startsWith("Get")) kept << c;
-    }
-    return kept;
-  }
-
- private:
-  QDBusConnection& observer_;
-  QProcess process_;
-};
+using StandIn = testing::OscivaneStandIn;
 
 struct OscivaneOverTheBus : ::testing::Test {
-  OscivaneOverTheBus() : doc(chamber::ChamberDocContext{}) {
-    testing::TestApplication();
-    program = std::make_unique<QDBusConnection>(bus.Connect("kelvora"));
-    observer = std::make_unique<QDBusConnection>(bus.Connect("observer"));
-    connector = std::make_unique<OscivaneBus>(*program);
-    automation::OscivaneLinkContext c;
-    c.vendor = 3;
-    c.prompt = &prompt;
-    c.connector = connector.get();
-    c.document = [this] { return &doc; };
-    link = std::make_unique<automation::OscivaneLink>(std::move(c));
+  OscivaneOverTheBus()
+      : doc(chamber::ChamberDocContext{}),
+        linked(prompt, [this] { return &doc; }),
+        bus(linked.bus),
+        observer(linked.observer),
+        link(linked.link) {
     test = (folder.path() / "sine.qsp").string();
     std::ofstream(test) << "sine";
   }
 
-  testing::PrivateBus bus;
-  std::unique_ptr<QDBusConnection> program, observer;
-  std::unique_ptr<OscivaneBus> connector;
   platform::RecordingPrompt prompt;
   chamber::CChamberDoc doc;
-  std::unique_ptr<automation::OscivaneLink> link;
+  testing::OscivaneLinkOnPrivateBus linked;
+  testing::PrivateBus& bus;
+  std::unique_ptr<QDBusConnection>& observer;
+  std::unique_ptr<automation::OscivaneLink>& link;
   test::TempFolder folder;
   std::string test;
 };

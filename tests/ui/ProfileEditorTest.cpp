@@ -11,13 +11,21 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
+#include "OscivaneStandIn.h"
+#include "PrivateBus.h"
 #include "QtTestApp.h"
 #include "UiWait.h"
+#include "automation/OscivaneLink.h"
+#include "automation/OscivaneTestFile.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/ProfileEditing.h"
+#include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "support/TempFolder.h"
 #include "ui/chart/Chart.h"
@@ -26,6 +34,7 @@
 #include "ui/define/DefinePages.h"
 #include "ui/define/DemandPreview.h"
 #include "ui/define/SegmentTableModel.h"
+#include "ui/OscivaneBus.h"
 
 namespace kelvora::ui {
 namespace {
@@ -60,6 +69,8 @@ class ProfileEditor : public ::testing::Test {
       keptNew = newTest;
     };
     hooks.mayProgram = [this] { return passwordOk; };
+    hooks.machine = machine;
+    hooks.editVibrationTest = editVibrationTest;
     sheet = new CChamberPropertySheet(std::move(doc), true, vendor, prompt, std::move(hooks));
     sheet->show();
   }
@@ -111,6 +122,8 @@ class ProfileEditor : public ::testing::Test {
   platform::RecordingPrompt prompt;
   CChamberPropertySheet* sheet = nullptr;
   bool passwordOk = true;
+  const platform::MachineStore* machine = nullptr;
+  std::function<void(const std::string&)> editVibrationTest;
   int kept = 0;
   int keptPoints = 0;
   bool keptNew = false;
@@ -326,9 +339,114 @@ TEST_F(ProfileEditor, DiscreteOutputsAndPidStepsFollowTheTable) {
 TEST_F(ProfileEditor, TheLinkEditionsTableOffersVibrationKindsAndTheTestColumn) {
   Open(3);
   EXPECT_GE(model().sectionOf(SegmentColumn::VibTest), 0);
+  EXPECT_GE(model().testButtonsSection(), 0);
   EXPECT_EQ(model().table().kindChoices().size(), 7u);
   Open(0);
   EXPECT_EQ(model().sectionOf(SegmentColumn::VibTest), -1);
+  EXPECT_EQ(model().testButtonsSection(), -1);
+  EXPECT_EQ(model().columnCount(), static_cast<int>(model().table().columns().size()));
+}
+
+// The vibration-test column against the stand-in application on a bus of its own: the
+// file dialog fills the cell, Edit reaches the application.
+class VibrationTestColumn : public ProfileEditor {
+ protected:
+  VibrationTestColumn() : linked(prompt), bus(linked.bus), observer(linked.observer), link(linked.link) {
+    machine = &store;
+    editVibrationTest = [this](const std::string& name) { link->EditTest(name); };
+    fs::create_directories(folder / "tests");
+    Open(3);
+    TypeFourSegments();
+    model().setData(Cell(2, SegmentColumn::Kind), "START VIB", Qt::EditRole);
+  }
+
+  // The row's button in its cell; cells of a reset table linger hidden until deleted.
+  QToolButton* Button(const char* name, int row) {
+    const QString wanted = QString("%1%2").arg(name).arg(row);
+    for (auto* b : table().view()->viewport()->findChildren<QToolButton*>(wanted)) {
+      if (!b->parentWidget()->isHidden()) return b;
+    }
+    return nullptr;
+  }
+  std::string TestFile(const std::string& name) {
+    const fs::path path = folder / "tests" / name;
+    std::ofstream(path) << "test";
+    return path.string();
+  }
+
+  testing::OscivaneLinkOnPrivateBus linked;
+  testing::PrivateBus& bus;
+  std::unique_ptr<QDBusConnection>& observer;
+  std::unique_ptr<automation::OscivaneLink>& link;
+  platform::MachineStore store{folder / "machine.reg"};
+};
+
+TEST_F(VibrationTestColumn, ChoosingAFileFillsTheCellAndEditReachesTheApplication) {
+  ASSERT_TRUE(bus.error().isEmpty()) << bus.error().toStdString();
+  testing::OscivaneStandIn standIn(bus, *observer, {});
+  ASSERT_TRUE(standIn.Serving());
+  link->Connect();
+  ASSERT_TRUE(prompt.messages.empty());
+
+  // Only the START VIB row has the buttons; Edit waits for a test.
+  EXPECT_EQ(Button("browseTest", 1), nullptr);
+  QToolButton* browse = Button("browseTest", 2);
+  ASSERT_NE(browse, nullptr);
+  EXPECT_TRUE(Button("editTest", 2)->isHidden());
+
+  const std::string random = TestFile("random.qrp");
+  doc().SetModified(false);
+  prompt.files = {random};
+  browse->click();
+  ASSERT_EQ(prompt.fileChoices.size(), 1u);
+  const platform::FileChoice& asked = prompt.fileChoices[0];
+  EXPECT_EQ(asked.title, "Select Remote Test Step #2");
+  EXPECT_EQ(asked.recentFolders, "Oscivane");
+  EXPECT_EQ(asked.filter, automation::kOscivaneTestFilter);
+  // Nothing named or remembered, no last test type: the default sine test.
+  EXPECT_EQ(asked.initialPath, folder.WithSlash() + "Profiles/Default.qsp");
+  EXPECT_EQ(asked.filterIndex, 1);
+  EXPECT_EQ(model().data(Cell(2, SegmentColumn::VibTest), Qt::DisplayRole).toString().toStdString(), random);
+  EXPECT_TRUE(doc().IsModified());
+  EXPECT_EQ(store.GetString("Oscivane", "Test"), random);
+
+  QToolButton* edit = Button("editTest", 2);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_FALSE(edit->isHidden());
+  edit->click();
+  EXPECT_EQ(standIn.Commands(), QStringList{"EditTest " + QString::fromStdString(random)});
+
+  // The next choice starts from the row's test, in its kind.
+  prompt.files = {TestFile("plan.qtl")};
+  Button("browseTest", 2)->click();
+  EXPECT_EQ(prompt.fileChoices[1].initialPath, random);
+  EXPECT_EQ(prompt.fileChoices[1].filterIndex, 2);
+  // A schedule cannot be edited in the application.
+  EXPECT_TRUE(Button("editTest", 2)->isHidden());
+
+  // A name longer than the profile holds is refused and the cell keeps its test.
+  const std::string longName = TestFile(std::string(90, 'x') + ".qsp");
+  prompt.files = {longName};
+  Button("browseTest", 2)->click();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_NE(prompt.messages[0].text.find("Row 2, Vibration Test"), std::string::npos);
+  EXPECT_EQ(chamber::FixedText(doc().vibTestName[2]), folder.path().string() + "/tests/plan.qtl");
+  EXPECT_EQ(standIn.Commands().size(), 1);
+}
+
+TEST_F(VibrationTestColumn, TheRememberedTestStartsAnEmptyRowsChoice) {
+  ASSERT_TRUE(store.SetString("Oscivane", "Test", folder.path().string() + "/tests/shock.qkp"));
+  Open(3);
+  TypeFourSegments();
+  model().setData(Cell(4, SegmentColumn::Kind), "START VIB", Qt::EditRole);
+  prompt.files = {std::nullopt};   // cancelled
+  Button("browseTest", 4)->click();
+  ASSERT_EQ(prompt.fileChoices.size(), 1u);
+  EXPECT_EQ(prompt.fileChoices[0].initialPath, folder.path().string() + "/tests/shock.qkp");
+  EXPECT_EQ(prompt.fileChoices[0].filterIndex, 3);
+  EXPECT_EQ(prompt.fileChoices[0].title, "Select Remote Test Step #4");
+  EXPECT_EQ(model().data(Cell(4, SegmentColumn::VibTest), Qt::DisplayRole).toString(), "");
 }
 
 }  // namespace

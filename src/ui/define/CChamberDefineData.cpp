@@ -119,6 +119,7 @@ void CChamberDefineData::Browse() {
   choice.title = "Select directory for data logging";
   choice.filter = "Chamber Data Files (*.qcd)|*.qcd||";
   choice.defaultExtension = "qcd";
+  choice.recentFolders = "Data";
   const QString folder = folder_->text().trimmed();
   choice.initialPath = ToPath(folder.isEmpty() ? QString("default.qcd") : folder + "/default.qcd");
   const auto file = prompt_.ChooseFile(choice);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,10 +13,14 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/Settings.h"
+#include "automation/OscivaneTestFile.h"
 #include "chamber/ChamberDoc.h"
+#include "platform/Log.h"
 #include "platform/Prompt.h"
 #include "ui/define/DemandPreview.h"
 #include "ui/define/SegmentTableModel.h"
@@ -61,10 +66,13 @@ class SpreadsheetView : public QTableView {
 
 }  // namespace
 
-CChamberDefineTable::CChamberDefineTable(chamber::CChamberDoc& doc, platform::Prompt& prompt, bool vibrationTests,
-                                         QWidget* parent)
-    : DefinePage(doc, prompt, parent) {
-  model_ = new SegmentTableModel(doc, vibrationTests, this);
+CChamberDefineTable::CChamberDefineTable(chamber::CChamberDoc& doc, platform::Prompt& prompt,
+                                         VibrationTestColumn vibrationTests, QWidget* parent)
+    : DefinePage(doc, prompt, parent), vibrationTests_(std::move(vibrationTests)) {
+  if (vibrationTests_.shown && vibrationTests_.machine) {
+    rememberedTest_ = automation::RememberedOscivaneTest(*vibrationTests_.machine);
+  }
+  model_ = new SegmentTableModel(doc, vibrationTests_.shown, this);
   view_ = new SpreadsheetView(this);
   view_->setObjectName("segmentTable");
   view_->setModel(model_);
@@ -117,6 +125,11 @@ CChamberDefineTable::CChamberDefineTable(chamber::CChamberDoc& doc, platform::Pr
 
   connect(model_, &SegmentTableModel::edited, this, &CChamberDefineTable::Edited);
   connect(model_, &SegmentTableModel::refused, this, &CChamberDefineTable::ShowRefusal);
+  if (vibrationTests_.shown) {
+    // A reset drops the view's cell widgets; an edit may change a row's kind or test.
+    connect(model_, &QAbstractItemModel::modelReset, this, &CChamberDefineTable::ShowTestButtons);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &CChamberDefineTable::ShowTestButtons);
+  }
   Load();
 }
 
@@ -147,6 +160,86 @@ void CChamberDefineTable::ShowRefusal(const QString& message) {
   QTimer::singleShot(0, this, [this, message] {
     prompt_.Show(ToCoreText(message), "Error", platform::Buttons::Ok, platform::Icon::Error, true);
   });
+}
+
+void CChamberDefineTable::ShowTestButtons() {
+  const int section = model_->testButtonsSection();
+  if (section < 0) return;
+  const int testSection = model_->sectionOf(chamber::SegmentColumn::VibTest);
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const QModelIndex at = model_->index(row, section);
+    if (!model_->flags(model_->index(row, testSection)).testFlag(Qt::ItemIsEditable)) {
+      view_->setIndexWidget(at, nullptr);
+      continue;
+    }
+    QWidget* buttons = view_->indexWidget(at);
+    if (!buttons) {
+      buttons = TestButtons(row);
+      view_->setIndexWidget(at, buttons);
+    }
+    const std::string name = model_->table().Text(row, chamber::SegmentColumn::VibTest);
+    auto* edit = buttons->findChild<QToolButton*>(QString("editTest%1").arg(row));
+    // The application runs schedules but has no editor for them.
+    edit->setVisible(!name.empty() && !automation::IsOscivaneSchedule(name));
+    edit->setEnabled(static_cast<bool>(vibrationTests_.editTest));
+  }
+  // A chosen test's path is wider than the column was; the buttons come and go.
+  view_->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+}
+
+QWidget* CChamberDefineTable::TestButtons(int row) {
+  auto* buttons = new QWidget;
+  auto* layout = new QHBoxLayout(buttons);
+  layout->setContentsMargins(2, 0, 2, 0);
+  layout->setSpacing(2);
+  auto* browse = new QToolButton(buttons);
+  browse->setText("Browse...");
+  browse->setObjectName(QString("browseTest%1").arg(row));
+  browse->setToolTip("Choose the vibration test this segment starts");
+  auto* edit = new QToolButton(buttons);
+  edit->setText("Edit");
+  edit->setObjectName(QString("editTest%1").arg(row));
+  edit->setToolTip("Open the test in Oscivane for editing");
+  connect(browse, &QToolButton::clicked, this, [this, row] { ChooseVibrationTest(row); });
+  connect(edit, &QToolButton::clicked, this, [this, row] { EditVibrationTest(row); });
+  layout->addWidget(browse);
+  layout->addWidget(edit);
+  layout->addStretch();
+  return buttons;
+}
+
+void CChamberDefineTable::ChooseVibrationTest(int row) {
+  if (row < 0 || row >= doc_.pointCount) return;
+  const std::string current = model_->table().Text(row, chamber::SegmentColumn::VibTest);
+  const platform::FileChoice choice =
+      automation::OscivaneTestChoice(current, rememberedTest_, app::ChamberIni(doc_.context().folders),
+                                     doc_.context().folders.data, row, doc_.pointCount);
+  const std::optional<std::string> file = prompt_.ChooseFile(choice);
+  if (!file) return;
+  const QString path = QFile::decodeName(QByteArray::fromStdString(*file));
+  const std::string name = ToCoreText(path);
+  // The profile keeps Windows-1252 names: a name that does not survive the trip would
+  // start another file, or none.
+  if (FromCoreText(name) != path) {
+    ShowRefusal(QString("Row %1, Vibration Test: the vibration application cannot be given the name \"%2\"")
+                    .arg(row)
+                    .arg(path));
+    return;
+  }
+  if (!model_->setData(model_->index(row, model_->sectionOf(chamber::SegmentColumn::VibTest)), FromCoreText(name),
+                       Qt::EditRole)) {
+    return;   // refused (a name too long for the profile), and said so
+  }
+  rememberedTest_ = name;
+  if (vibrationTests_.machine && !automation::RememberOscivaneTest(*vibrationTests_.machine, name)) {
+    platform::LogWarning("the last vibration test chosen could not be remembered");
+  }
+}
+
+void CChamberDefineTable::EditVibrationTest(int row) {
+  const std::string name = model_->table().Text(row, chamber::SegmentColumn::VibTest);
+  if (name.empty() || automation::IsOscivaneSchedule(name) || !vibrationTests_.editTest) return;
+  vibrationTests_.editTest(name);
 }
 
 int CChamberDefineTable::selectedRow() const {

@@ -21,7 +21,11 @@ CChamberPropertySheet::CChamberPropertySheet(std::unique_ptr<chamber::CChamberDo
   setObjectName("ChamberDefine");
   tabs_ = new QTabWidget(this);
   chamber::CChamberDoc& doc = *doc_;
-  table_ = new CChamberDefineTable(doc, prompt, vendor == 3 || vendor == 4, this);
+  VibrationTestColumn vibrationTests;
+  vibrationTests.shown = vendor == 3 || vendor == 4;
+  vibrationTests.machine = hooks_.machine;
+  vibrationTests.editTest = hooks_.editVibrationTest;
+  table_ = new CChamberDefineTable(doc, prompt, std::move(vibrationTests), this);
   AddPage(table_, "Segments");
   AddPage(new CChamberDefineChannels(doc, prompt, this), "Accels");
   AddPage(new CChamberDefineTempChannels(doc, prompt, this), "Temps");

@@ -6,12 +6,13 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QTabWidget;
 
 namespace kelvora::chamber { class CChamberDoc; }
-namespace kelvora::platform { class Prompt; }
+namespace kelvora::platform { class MachineStore; class Prompt; }
 
 namespace kelvora::ui {
 
@@ -23,6 +24,11 @@ struct ProfileEditorHooks {
   std::function<bool()> mayProgram;
   // The edited profile is to replace the test's (a new test when `newTest`).
   std::function<void(const chamber::CChamberDoc& edited, bool newTest)> keep;
+  // The vibration-test column's Edit button asks the vibration application to open a
+  // test; empty: no link.
+  std::function<void(const std::string& testFile)> editVibrationTest;
+  // Where the last vibration test chosen is remembered; null: nowhere.
+  const platform::MachineStore* machine = nullptr;
 };
 
 class CChamberPropertySheet : public QDialog {

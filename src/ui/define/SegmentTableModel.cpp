@@ -8,14 +8,17 @@ namespace kelvora::ui {
 using chamber::SegmentColumn;
 
 SegmentTableModel::SegmentTableModel(chamber::CChamberDoc& doc, bool vibrationTests, QObject* parent)
-    : QAbstractTableModel(parent), table_(doc, vibrationTests) {}
+    : QAbstractTableModel(parent),
+      table_(doc, vibrationTests),
+      tableColumns_(static_cast<int>(table_.columns().size())),
+      testButtons_(vibrationTests ? tableColumns_ : -1) {}
 
 int SegmentTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : table_.rowCount();
 }
 
 int SegmentTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(table_.columns().size());
+  return parent.isValid() ? 0 : tableColumns_ + (testButtons_ >= 0 ? 1 : 0);
 }
 
 SegmentColumn SegmentTableModel::column(int section) const {
@@ -31,7 +34,7 @@ int SegmentTableModel::sectionOf(SegmentColumn c) const {
 }
 
 QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid()) return {};
+  if (!index.isValid() || !IsTableSection(index.column())) return {};
   if (role == Qt::DisplayRole || role == Qt::EditRole) {
     return FromCoreText(table_.Text(index.row(), column(index.column())));
   }
@@ -46,17 +49,19 @@ QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
 QVariant SegmentTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section;
-  return FromCoreText(table_.Title(column(section)));
+  return IsTableSection(section) ? FromCoreText(table_.Title(column(section))) : QVariant();
 }
 
 Qt::ItemFlags SegmentTableModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
-  if (index.isValid() && table_.Editable(index.row(), column(index.column()))) f |= Qt::ItemIsEditable;
+  if (index.isValid() && IsTableSection(index.column()) && table_.Editable(index.row(), column(index.column()))) {
+    f |= Qt::ItemIsEditable;
+  }
   return f;
 }
 
 bool SegmentTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || role != Qt::EditRole) return false;
+  if (!index.isValid() || role != Qt::EditRole || !IsTableSection(index.column())) return false;
   const std::string refusal = table_.Edit(index.row(), column(index.column()), ToCoreText(value.toString()));
   if (!refusal.empty()) {
     emit refused(FromCoreText(refusal));

@@ -1,7 +1,9 @@
 #pragma once
 // The segment table of the core as a Qt item model: every cell's text comes from
 // chamber::SegmentTable and every typed entry goes back to it. A refused entry leaves
-// the cell as it was and is reported through `refused`.
+// the cell as it was and is reported through `refused`. The table with the
+// vibration-test column ends in one more, empty column where the page puts each row's
+// buttons for choosing and editing the test.
 #include <QAbstractTableModel>
 
 #include "chamber/SegmentTable.h"
@@ -24,6 +26,8 @@ class SegmentTableModel : public QAbstractTableModel {
   chamber::SegmentTable& table() { return table_; }
   chamber::SegmentColumn column(int section) const;
   int sectionOf(chamber::SegmentColumn column) const;
+  // The buttons' column; -1 without the vibration-test column.
+  int testButtonsSection() const { return testButtons_; }
 
   // Row operations and paste; the model is reset and `edited` emitted when they change
   // the profile. Paste reports a refusal through `refused`.
@@ -40,7 +44,11 @@ class SegmentTableModel : public QAbstractTableModel {
  private:
   void Changed();
 
+  bool IsTableSection(int section) const { return section >= 0 && section < tableColumns_; }
+
   chamber::SegmentTable table_;
+  int tableColumns_;
+  int testButtons_;
 };
 
 }  // namespace kelvora::ui
