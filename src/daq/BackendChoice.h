@@ -23,6 +23,11 @@ struct SimulatedWorld {
   // The text file holding the digital-input word ([System Parameters] "Simulated
   // Inputs File"); empty: all inputs 0.
   std::string digitalInputsFile;
+  // What the accelerometers measure: the level in g RMS ("Simulated Vibration Level")
+  // and the spectrum ("Simulated Vibration Spectrum": "sine F", "random" or "random
+  // F1:P1 F2:P2 ...", see VibrationSignal.h).
+  double vibrationLevel = 1.0;
+  std::string vibrationSpectrum = "random";
   unsigned seed = 1;
 };
 
@@ -31,8 +36,14 @@ struct BackendChoice {
   std::string replayFile;  // "Replay File"
 };
 
-// The stored choice (the default resolved).
+// The stored choice (the default resolved; a relative "Replay File" is taken from the
+// folder of chamber.ini).
 BackendChoice StoredBackendChoice(const std::string& chamberIniPath);
+
+// The simulated device's stored settings: the inputs file (relative: from the folder of
+// chamber.ini), the vibration level and spectrum. Clock, air temperature and seed are
+// left for the caller to set.
+SimulatedWorld StoredSimulatedWorld(const std::string& chamberIniPath);
 
 // The back end for `choice`; never null. A back end that cannot work (the vendor
 // library missing or of the wrong version, an unreadable replay file) still comes back:

@@ -26,6 +26,10 @@ struct ThermocoupleType {
 };
 ThermocoupleType ThermocoupleTypeForIndex(int index);
 
+// Samples per channel of the library's buffer for the vibration task: room for at
+// least 100000 samples (10000 at rates up to 10000/s), rounded up to whole blocks.
+std::uint64_t VibrationBufferSamples(double rate, int blockSize);
+
 // The counters and last errors of one acquisition task, for the report and the bars.
 struct TaskCounters {
   int received = 0, missed = 0, read = 0;
@@ -52,6 +56,7 @@ class DaqSystem {
   bool SetOutputDevice(const std::string& name);
   void SetIepe(int channel, bool on);
   void SetThermocoupleType(int index);
+  // Taken at the next configuration; a rate or block size that is not positive is ignored.
   void SetVibrationRequest(double rate, int blockSize);
   void SetLogging(bool on);
   void SetLogPath(std::string path);
@@ -75,7 +80,8 @@ class DaqSystem {
   std::string StatusReport();
   // Appends one line to the log when logging is on.
   void Log(const std::string& context, const std::string& message);
-  // The cold-junction temperature of each thermocouple channel, when the task runs.
+  // The cold-junction temperature of each thermocouple channel, when the task runs
+  // (NaN for a channel without one).
   std::array<double, kTemperatureChannels> ColdJunctionTemperatures();
 
   // The device names the back end listed at construction, separated by ", ".
@@ -87,7 +93,7 @@ class DaqSystem {
   double vibrationRate() const;
   TaskCounters vibrationCounters() const;
   TaskCounters temperatureCounters() const;
-  // The worker has configured every task since the last request.
+  // The worker has configured every task since the last request, and none has failed since.
   bool configured() const;
   DaqBackend& backend();
 

@@ -14,10 +14,11 @@ inline QStringList SeriesNames(const ui::Chart& chart) {
 }
 
 // Strongly coloured pixels inside the plot of a 1000 x 600 picture: traces were drawn.
+// Every pixel counts: a flat one-pixel trace lies on whichever row the fonts leave it.
 inline int ColouredPixels(const QImage& image) {
   int coloured = 0;
-  for (int y = 100; y < 500; y += 3) {
-    for (int x = 100; x < 700; x += 3) {
+  for (int y = 100; y < 500; ++y) {
+    for (int x = 100; x < 700; ++x) {
       if (image.pixelColor(x, y).saturation() > 80) ++coloured;
     }
   }
