@@ -215,6 +215,9 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
   std::string lastTickText;
   int documentMode = 2;                 // 0 live test, 1 profile being defined, 2 other
   int runReserved = 0;                  // the reserved word stored beside the elapsed time
+  // The measurement device's latest digital-input word, which remote control obeys;
+  // -1: no reading.
+  int inputWord = -1;
 
  private:
   RecordClearing ResetRecordedData();

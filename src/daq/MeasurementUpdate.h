@@ -9,13 +9,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/MainCycle.h"
+#include "app/Settings.h"
 #include "automation/DigitalInputs.h"
 #include "chamber/RunHooks.h"
+#include "daq/CalibrationPublisher.h"
 
-namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
+namespace kelvora::chamber { class BlockAnalysis; class CChamberDoc; class RunEngine; }
 
 namespace kelvora::daq {
 
@@ -24,6 +27,14 @@ class DaqSystem;
 // The kinds of input and output the update watches, each with its notice and time-out.
 enum class IoKind { Vibration, Temperature, DigitalInputs, AnalogOutput };
 inline constexpr int kIoKinds = 4;
+
+// Stop codes of the four time-outs.
+namespace iostop {
+inline constexpr int kTemperature = 0x2743;     // "Unable to read temperature data"
+inline constexpr int kDigitalInputs = 0x2744;   // "Unable to read digital IO"
+inline constexpr int kVibration = 0x2745;       // "Error reading vibration data"
+inline constexpr int kAnalogOutput = 0x2746;    // "Error setting output"
+}  // namespace iostop
 
 // What the update needs of the running chamber; every member may be empty.
 struct MeasurementContext {
@@ -36,15 +47,38 @@ struct MeasurementContext {
   std::function<void(IoKind kind, const std::string& text)> showNotice;
 };
 
+// Which kinds have a device named in the set-up; a kind without one is not watched.
+using IoKindsInUse = std::array<bool, kIoKinds>;
+
 class MeasurementUpdate final : public app::TickHandler,
                                 public chamber::MeasurementBar,
-                                public automation::DigitalInputSource {
+                                public automation::DigitalInputSource,
+                                public CalibrationListener {
  public:
-  MeasurementUpdate(DaqSystem& device, MeasurementContext context);
+  static constexpr int kTemperatureTimeoutMs = 10000;
+  static constexpr int kDigitalTimeoutMs = 10000;
+  static constexpr int kOutputTimeoutMs = 10000;
+  static constexpr int kDefaultIoUpdateRateMs = 5000;
+  // How long a (re)configuration may take before the time-outs count again.
+  static constexpr int kConfigureGraceMs = 10000;
 
-  // The settings the update reads: "IO Update Rate", "Maximum Retries", the output
-  // scale, factor, offset and bias, whether digital inputs are in use.
+  MeasurementUpdate(DaqSystem& device, MeasurementContext context, app::Calibration calibration = {});
+  ~MeasurementUpdate() override;
+  MeasurementUpdate(const MeasurementUpdate&) = delete;
+  MeasurementUpdate& operator=(const MeasurementUpdate&) = delete;
+
+  // The settings the update reads: "IO Update Rate", "Maximum Retries", "Reading
+  // Averaging", and whether digital inputs are in use ("Remote Input", "Remote Test
+  // Selection").
   void ReadSettings(const std::string& chamberIniPath);
+  // The kinds the set-up names a device for.
+  void SetKindsInUse(const IoKindsInUse& inUse) { inUse_ = inUse; }
+  // False when a vibration device named in the set-up is not on this machine: a test
+  // using vibration channels then cannot start.
+  void SetDeviceCheck(bool passed) { deviceCheckPassed_ = passed; }
+  // Another test was opened: its first temperatures are taken as they come and its
+  // vibration averages start afresh.
+  void DocumentChanged();
 
   // app::TickHandler: one I/O update; elapsedMs is clamped to 1..400.
   void OnControlTimer(int elapsedMs) override;
@@ -54,8 +88,12 @@ class MeasurementUpdate final : public app::TickHandler,
   void ResetErrorCounters() override;
   void ResetAcquisitionCounters() override;
 
-  // automation::DigitalInputSource: the last word read, or kNoInputReading.
+  // automation::DigitalInputSource: the last word read, kept in the document, or
+  // kNoInputReading.
   int InputWord() override;
+
+  // CalibrationListener: gains, offsets, sensitivities and the output scaling in force.
+  void CalibrationChanged(const app::Calibration& calibration, bool iepeChanged) override;
 
   // The operator closed the notice of `kind`: the next error of that kind opens one again.
   void NoticeClosed(IoKind kind);
@@ -64,12 +102,53 @@ class MeasurementUpdate final : public app::TickHandler,
   std::string NoticeText() const;
   // The manual reset command: "Manual Reset" to the log and every task configured again.
   void ManualReset();
-  int timeoutCount(IoKind kind) const { return timeouts_[static_cast<int>(kind)]; }
+  int timeoutCount(IoKind kind) const { return timeouts_[Index(kind)]; }
+  int errorCount(IoKind kind) const { return errors_[Index(kind)]; }
+  // The last volts sent to the analog output (0 before the first).
+  double lastOutputVolts() const { return lastOutputVolts_; }
+  int ioUpdateRateMs() const { return ioUpdateRateMs_; }
 
  private:
+  static constexpr std::size_t Index(IoKind kind) { return static_cast<std::size_t>(kind); }
+  // The device samples at the rate and block length the document analyses.
+  void FollowDocumentRate(const chamber::CChamberDoc& doc);
+  void CollectVibration(chamber::CChamberDoc& doc);
+  void ProcessBlock(chamber::CChamberDoc& doc, int firstChannel);
+  void SendOutput(const chamber::CChamberDoc& doc);
+  void CollectTemperatures(chamber::CChamberDoc& doc);
+  void ReadDigitalInputs(chamber::CChamberDoc& doc);
+  void CheckTimeouts(const chamber::CChamberDoc& doc);
+  double VibrationTimeoutMs(const chamber::CChamberDoc& doc) const;
+  // A negative result other than "samples no longer available": counted, and shown
+  // once per kind until its notice is closed.
+  void ReportError(IoKind kind, int code);
+  void HandleTimeout(IoKind kind);
+  bool AnyVibrationChannelInUse(const chamber::CChamberDoc& doc) const;
+
   DaqSystem& device_;
   MeasurementContext ctx_;
+  app::Calibration calibration_;
+  std::unique_ptr<chamber::BlockAnalysis> analysis_;
+  IoKindsInUse inUse_{};
+  bool deviceCheckPassed_ = true;
+
+  int ioUpdateRateMs_ = kDefaultIoUpdateRateMs;
+  int maximumRetries_ = 1;
+  double rmsSmoothing_ = 0.0;
+  bool digitalInputsWanted_ = false;
+
+  double requestedRate_ = 0.0;
+  int requestedBlock_ = 0;
+  double collectionMs_ = 0.0;
+  double configuringMs_ = 0.0;
+  std::array<double, kIoKinds> silentMs_{};   // since each kind last delivered
   std::array<int, kIoKinds> timeouts_{};
+  std::array<int, kIoKinds> errors_{};
+  std::array<bool, kIoKinds> noticeOpen_{};
+  std::array<std::string, kIoKinds> lastProblem_{};
+  std::array<double, 16> dcOffset_{};
+  bool firstTemperature_ = true;
+  double lastOutputVolts_ = 0.0;
 };
 
 }  // namespace kelvora::daq

@@ -18,10 +18,13 @@
 #include "chamber/StopCodes.h"
 #include "controllers/DriverFactory.h"
 #include "controllers/SerialController.h"
+#include "analysis/AnalysisSettings.h"
+#include "daq/DaqSystem.h"
 #include "platform/Log.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "station/InlinePolls.h"
+#include "station/MeasurementSeat.h"
 #include "station/StarterProfile.h"
 
 namespace kelvora::station {
@@ -54,12 +57,16 @@ ChamberStation::ChamberStation(StationContext context) : ctx_(std::move(context)
   cycle_->SetStatusOutput(statusSender_ != nullptr);
   remote_ = std::make_unique<automation::RemoteControl>(*this);
   testSchedule_ = std::make_unique<automation::TestSchedule>(*this);
+  ApplyMeasurementSetup();
 }
 
 ChamberStation::~ChamberStation() {
   // The driver's worker goes first: nothing may notify a run engine that is gone.
   inlinePolls_.reset();
   driverHost_.reset();
+  // The measurement device's threads stop before the document it fills goes.
+  if (measurement_) calibration_.Unsubscribe(measurement_->update());
+  measurement_.reset();
   engine_.reset();
   doc_.reset();
   if (statusSender_) statusSender_->Stop();
@@ -138,6 +145,7 @@ std::string ChamberStation::controllerDescription() const {
 void ChamberStation::OnControllerPoll() {
   controllers::CSerialController* drv = driver();
   if (!drv) return;
+  if (measurement_) measurement_->SetAirTemperature(drv->tempPV[1].load());
   if (engine_) {
     engine_->OnControllerPoll();   // releases the next poll itself
   } else {
@@ -163,6 +171,7 @@ void ChamberStation::ControllerSelectionChanged() {
     chamber::RecordStopCode(*doc_, chamber::stopcode::kTestParametersChanged);
   }
   RecreateDriver();
+  ApplyMeasurementSetup();
 }
 
 void ChamberStation::ChangeUnits(const app::UnitChoices& choices, const app::UnitFactors& factors) {
@@ -179,6 +188,68 @@ void ChamberStation::ChangeCalibration(const app::Calibration& calibration, bool
   if (iepeChanged) Stop();
   ctx_.settings.calibration = calibration;
   calibration_.Publish(calibration, iepeChanged);
+  if (iepeChanged) ApplyMeasurementSetup();
+}
+
+// ---- the measurement device ----
+
+daq::DaqSystem* ChamberStation::daq() const { return measurement_ ? measurement_->device() : nullptr; }
+
+daq::MeasurementUpdate* ChamberStation::measurementUpdate() const {
+  return measurement_ ? measurement_->update() : nullptr;
+}
+
+void ChamberStation::SetMeasurementNoticeHandler(std::function<void(daq::IoKind, const std::string&)> handler) {
+  measurementNotice_ = std::move(handler);
+}
+
+daq::MeasurementContext ChamberStation::MakeMeasurementContext() {
+  daq::MeasurementContext m;
+  m.document = [this] { return doc_.get(); };
+  m.engine = [this] { return engine_.get(); };
+  m.controllerTempChannels = [this] {
+    if (const controllers::CSerialController* drv = driver()) return drv->tempChannels.load();
+    return doc_ ? doc_->tempChannels : 0;
+  };
+  m.vibrationLinkSuppliesChannels = [this] {
+    return analysis::LinkedChannelCount(ctx_.settings.vendor) > 0 && seats_.vibrationLink != nullptr &&
+           seats_.vibrationLink->Enabled();
+  };
+  m.showNotice = [this](daq::IoKind kind, const std::string& text) {
+    if (measurementNotice_) {
+      measurementNotice_(kind, text);
+      return;
+    }
+    platform::LogWarning(text);
+    if (ctx_.prompt) ctx_.prompt->Notice(text);
+  };
+  return m;
+}
+
+void ChamberStation::ApplyMeasurementSetup() {
+  const std::string iniPath = ctx_.folders.data + "chamber.ini";
+  const MeasurementSetup setup = StoredMeasurementSetup(iniPath, calibration_.current());
+  if (measurement_) {
+    measurement_->Apply(setup, calibration_.current());
+    return;
+  }
+  MeasurementSeatContext context;
+  context.clock = ctx_.clock;
+  context.logPath = ctx_.folders.program + "NIcDaq.txt";
+  context.chamberIniPath = iniPath;
+  context.measurement = MakeMeasurementContext();
+  context.backendNotice = [this](const std::string& text) {
+    if (ctx_.prompt) ctx_.prompt->Notice(text);
+  };
+  measurement_ = std::make_unique<MeasurementSeat>(std::move(context));
+  measurement_->Apply(setup, calibration_.current());
+  daq::MeasurementUpdate* update = measurement_->update();
+  calibration_.Subscribe(update);
+  StationSeats seats = seats_;
+  seats.measurement = update;
+  seats.bars[0] = update;
+  if (!seats.digitalInputs) seats.digitalInputs = update;
+  SetSeats(seats);
 }
 
 void ChamberStation::Suspend() {
@@ -249,6 +320,7 @@ void ChamberStation::InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc) 
   engine_ = std::make_unique<chamber::RunEngine>(*doc_, *ctx_.clock, *ctx_.prompt, schedule_, run, MakeRunHooks());
   engine_->SetDriver(driver());
   cycle_->hooks().chamberBar = engine_.get();
+  if (daq::MeasurementUpdate* update = measurementUpdate()) update->DocumentChanged();
   Notify([](StationObserver& o) { o.TestOpened(); });
 }
 

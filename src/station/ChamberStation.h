@@ -18,17 +18,20 @@
 #include "app/Settings.h"
 #include "chamber/RunHooks.h"
 #include "daq/CalibrationPublisher.h"
+#include "daq/MeasurementUpdate.h"
 #include "station/StationObserver.h"
 
 namespace kelvora::app { class StatusSender; }
 namespace kelvora::automation { class DigitalInputSource; class RemoteControl; class TestSchedule; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 namespace kelvora::controllers { class CSerialController; class DriverHost; }
+namespace kelvora::daq { class DaqSystem; }
 namespace kelvora::platform { class Clock; class Dispatcher; class Prompt; }
 
 namespace kelvora::station {
 
 class InlinePolls;
+class MeasurementSeat;
 
 struct StationContext {
   app::Folders folders;
@@ -119,6 +122,19 @@ class ChamberStation : private chamber::RunDisplay {
   // excitation sets the device up again, so a running test stops first.
   void ChangeCalibration(const app::Calibration& calibration, bool iepeChanged);
   daq::CalibrationPublisher& calibration() { return calibration_; }
+
+  // The measurement device, made when the I/O set-up is first applied and kept for the
+  // life of the station; null before.
+  daq::DaqSystem* daq() const;
+  // Its I/O update, which sits in the measurement seats; null before the set-up.
+  daq::MeasurementUpdate* measurementUpdate() const;
+  // Reads the stored I/O set-up ([System Parameters] device names, back end, logging;
+  // excitation from the calibration; the open test's thermocouple type) and, when it
+  // differs from the one in force, sets the device up again. The station applies it
+  // when it is made; front ends call it after the configuration sheet closes.
+  void ApplyMeasurementSetup();
+  // Where the I/O update's notices go; none: the prompt's notice window and the log.
+  void SetMeasurementNoticeHandler(std::function<void(daq::IoKind kind, const std::string& text)> handler);
   // The computer is about to sleep / woke up.
   void Suspend();
   void Resume();
@@ -147,6 +163,7 @@ class ChamberStation : private chamber::RunDisplay {
   void OnControllerPoll();
   void InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc);
   chamber::RunHooks MakeRunHooks();
+  daq::MeasurementContext MakeMeasurementContext();
   void StartStatusOutput();
   void SendStatus();
   template <typename Call> void Notify(Call call);
@@ -164,6 +181,8 @@ class ChamberStation : private chamber::RunDisplay {
 
   std::unique_ptr<controllers::DriverHost> driverHost_;
   std::unique_ptr<InlinePolls> inlinePolls_;
+  std::unique_ptr<MeasurementSeat> measurement_;
+  std::function<void(daq::IoKind, const std::string&)> measurementNotice_;
   std::unique_ptr<chamber::CChamberDoc> doc_;
   std::unique_ptr<chamber::LimitCheck> limits_;
   std::unique_ptr<chamber::DewPointRules> dewPoint_;

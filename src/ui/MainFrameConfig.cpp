@@ -58,6 +58,7 @@ void CMainFrame::OnConfiguration(ConfigPageId page) {
   const platform::PortSettings lineBefore = controllers::StoredCommunication(ini);
   const bool controllerChanged = windows_.configuration(page, ConfigurationLink(), this);
   station_->remoteControl().ReloadSettings();   // the Remote Inputs page takes effect at once
+  station_->ApplyMeasurementSetup();             // new devices or I/O settings, when the pages changed them
   // The driver opens its line when it is made, so a new port or line setting needs a
   // new driver as much as another controller does.
   const bool lineChanged = controllers::CommunicationSettingsChanged(lineBefore, controllers::StoredCommunication(ini));
