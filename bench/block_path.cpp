@@ -1,11 +1,12 @@
-// The whole per-block path of the vibration input: 16 channels of 65536 samples at
-// 51200 Hz (a block every 1.28 s) copied from the device's buffer of doubles into the
-// analysis' float blocks, calibrated, and analysed; on the calling thread alone, and
-// shared out over a pool of two threads (this machine's two cores). Wall time counts
+// The whole per-block path of the vibration input as the I/O update runs it: 16
+// channels of 65536 samples at 51200 Hz (a block every 1.28 s) copied from the device's
+// buffer of doubles into the document's blocks as floats, calibrated (ScaleBlock), and
+// analysed by the document's block analysis; with its channels on the calling thread
+// alone, and shared out over two threads (this machine's two cores). Wall time counts
 // here (the work is spread over threads), so repeat the run and compare minima: the
 // machine is shared. "blockPercent" is the time as a percentage of the block duration;
-// the target is below 0.5 %. The call blocks its caller for the whole time, so the same
-// figure is what the user-interface thread waits per block.
+// the target is below 0.5 %. The update runs on the user-interface thread and waits for
+// the whole path, so the same figure is how long a tick with a new block takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,8 +14,9 @@
 #include <vector>
 
 #include "VibrationSignal.h"
-#include "analysis/AnalysisState.h"
-#include "platform/WorkerPool.h"
+#include "chamber/BlockAnalysis.h"
+#include "chamber/ChamberDoc.h"
+#include "daq/BlockScaling.h"
 
 namespace {
 
@@ -28,51 +30,42 @@ std::vector<double> DeviceBuffer() {
   buffer.reserve(static_cast<size_t>(kChannels) * kBlock);
   for (int c = 0; c < kChannels; ++c) {
     const std::vector<float> x = kelvora::bench::Signal(c);
-    buffer.insert(buffer.end(), x.begin(), x.end());
+    // Volts from a 100 mV/G accelerometer, on a small DC level.
+    for (float v : x) buffer.push_back(0.1 * v + 0.02);
   }
   return buffer;
 }
 
-// The calibration of one channel: offsets removed, scaled to the shown unit, and the
-// block's mean carried into the running DC offset.
-struct Calibration {
-  std::array<double, kChannels> dcOffset{};
-  std::array<double, kChannels> offsetMv{};
-  std::array<double, kChannels> scale{};
-};
-
-void CopyAndScale(const double* source, float* block, Calibration& cal, int c) {
-  const auto k = static_cast<size_t>(c);
-  double sum = 0.0;
-  const double shift = cal.dcOffset[k] + cal.offsetMv[k] / 1000.0;
-  const double s = cal.scale[k];
-  for (int i = 0; i < kBlock; ++i) {
-    sum += source[i];
-    block[i] = static_cast<float>((source[i] - shift) * s);
-  }
-  cal.dcOffset[k] = 0.8 * cal.dcOffset[k] + 0.2 * sum / kBlock;
-}
-
 void BlockPath(benchmark::State& state, int threads) {
-  kelvora::platform::WorkerPool pool(threads);
-  kelvora::analysis::AnalysisState analysis;
-  if (!analysis.Configure(kelvora::bench::BlockSettings()) || !analysis.UseWorkers(threads > 1 ? &pool : nullptr)) {
+  using namespace kelvora;
+  chamber::ChamberDocContext context;
+  auto doc = chamber::CreateChamberDoc(context);
+  const analysis::AnalysisSettings s = bench::BlockSettings();
+  doc->sampleRate = static_cast<float>(s.sampleRate);
+  doc->blockLength = s.blockLength;
+  doc->spectrumLength = s.lines;
+  doc->psdAveraging = s.psdAveraging;
+  doc->vibInUse.fill(1);
+  chamber::BlockAnalysis analysis(threads);
+  const std::vector<double> device = DeviceBuffer();
+  const daq::ChannelScaling scaling{1.0, 0.5, 100.0};
+  std::array<double, kChannels> dcOffset{};
+  auto block = [&] {
+    for (int c = 0; c < kChannels; ++c) {
+      const double* from = device.data() + static_cast<size_t>(c) * kBlock;
+      float* to = doc->vibBlock[static_cast<size_t>(c)].data();
+      std::transform(from, from + kBlock, to, [](double v) { return static_cast<float>(v); });
+      daq::ScaleBlock({to, kBlock}, scaling, 1.0, dcOffset[static_cast<size_t>(c)]);
+    }
+    return analysis.Process(*doc, 0.0, 0);
+  };
+  if (!block()) {   // the first block has no RMS yet
     state.SkipWithError("out of memory");
     return;
   }
-  const std::vector<double> device = DeviceBuffer();
-  Calibration cal;
-  cal.scale.fill(1000.0 / 100.0);   // 100 mV/G
-  auto step = [&] {
-    for (int c = 0; c < kChannels; ++c) {
-      CopyAndScale(device.data() + static_cast<size_t>(c) * kBlock, analysis.Samples(c).data(), cal, c);
-    }
-    analysis.ProcessBlock();
-  };
-  step();   // the first block has no RMS yet
   for (auto _ : state) {
-    step();
-    benchmark::DoNotOptimize(analysis.Readings(0).rms);
+    block();
+    benchmark::DoNotOptimize(doc->lastVibRms[0]);
   }
   state.counters["blockPercent"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kBlockSeconds / 100.0,
