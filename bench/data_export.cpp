@@ -30,13 +30,13 @@ std::unique_ptr<chamber::CChamberDoc> FullDocument() {
 
 void BM_TextExportFullFile(benchmark::State& state) {
   const auto doc = FullDocument();
-  for (auto _ : state) benchmark::DoNotOptimize(output::BuildTextExport(*doc, true).size());
+  for (auto _ : state) benchmark::DoNotOptimize(output::BuildTextExport(*doc, true)->size());
 }
 BENCHMARK(BM_TextExportFullFile)->Unit(benchmark::kMillisecond);
 
 void BM_MatExportFullFile(benchmark::State& state) {
   const auto doc = FullDocument();
-  for (auto _ : state) benchmark::DoNotOptimize(output::BuildMatExport(*doc).size());
+  for (auto _ : state) benchmark::DoNotOptimize(output::BuildMatExport(*doc)->size());
 }
 BENCHMARK(BM_MatExportFullFile)->Unit(benchmark::kMillisecond);
 

@@ -30,6 +30,17 @@ std::unique_ptr<CChamberDoc> CreateChamberDoc(ChamberDocContext context) {
   }
 }
 
+std::unique_ptr<CChamberDoc> CChamberDoc::Snapshot() const {
+  try {
+    std::unique_ptr<CChamberDoc> copy(new CChamberDoc(*this));
+    copy->context_.prompt = nullptr;
+    return copy;
+  } catch (const std::bad_alloc&) {
+    platform::LogError("Memory allocation error in ChamberDoc");
+    return nullptr;
+  }
+}
+
 platform::Answer CChamberDoc::Say(std::string text, std::string caption, bool topmost,
                                   platform::Icon icon) const {
   if (context_.prompt == nullptr) {

@@ -95,8 +95,12 @@ enum class RateQuantity { Temperature, Humidity };
 class CChamberDoc : public CControlDoc, public ChamberProfile {
  public:
   explicit CChamberDoc(ChamberDocContext context);
-  CChamberDoc(const CChamberDoc&) = delete;
   CChamberDoc& operator=(const CChamberDoc&) = delete;
+
+  // A copy of the whole document as it is now that tells the operator nothing (its
+  // prompt is null), for work on another thread while the test goes on changing this
+  // one; null when memory for it runs out.
+  std::unique_ptr<CChamberDoc> Snapshot() const;
 
   ChamberDocContext& context() { return context_; }
   const ChamberDocContext& context() const { return context_; }
@@ -220,6 +224,7 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
   int inputWord = -1;
 
  private:
+  CChamberDoc(const CChamberDoc&) = default;   // only through Snapshot
   RecordClearing ResetRecordedData();
   void ReadChannelDefaults();
 

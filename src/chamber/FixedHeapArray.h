@@ -21,7 +21,8 @@ class FixedHeapArray {
   FixedHeapArray() : data_(static_cast<T*>(std::calloc(N, sizeof(T)))) {
     if (!data_) throw std::bad_alloc();
   }
-  FixedHeapArray(const FixedHeapArray&) = delete;
+  // Copied only for a document's snapshot: a whole copy, allocated once like the original.
+  FixedHeapArray(const FixedHeapArray& other) : FixedHeapArray() { std::copy_n(other.data(), N, data_.get()); }
   FixedHeapArray& operator=(const FixedHeapArray&) = delete;
   FixedHeapArray(FixedHeapArray&&) noexcept = default;
   FixedHeapArray& operator=(FixedHeapArray&&) noexcept = default;

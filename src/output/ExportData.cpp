@@ -7,6 +7,7 @@
 #include "chamber/ChamberDoc.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/Prompt.h"
 
 namespace kelvora::output {
 
@@ -73,12 +74,21 @@ std::string StartTimeText(const chamber::CChamberDoc& doc) {
   return text;
 }
 
-bool WriteExportFile(const chamber::CChamberDoc& doc, const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::string error;
-  if (platform::WriteFileAtomically(path, bytes, &error)) return true;
+ExportOutcome WriteExportBytes(const ExportBytes& bytes, const std::string& path, const ExportProgress& progress) {
+  if (!bytes || (progress && !progress(1.0))) return {ExportStatus::Cancelled, {}};
+  ExportOutcome outcome;
+  if (!platform::WriteFileAtomically(path, *bytes, &outcome.error)) outcome.status = ExportStatus::Failed;
+  return outcome;
+}
+
+void ReportExportFailure(platform::Prompt* prompt, const std::string& path, const std::string& error) {
   platform::LogWarning("export failed: " + path + ": " + error);
-  doc.Say("Unable to open output file", "File access error", true);
-  return false;
+  if (prompt) prompt->Show("Unable to open output file", "File access error", platform::Buttons::Ok, platform::Icon::None, true);
+}
+
+bool ReportedExport(const chamber::CChamberDoc& doc, const std::string& path, const ExportOutcome& outcome) {
+  if (outcome.status == ExportStatus::Failed) ReportExportFailure(doc.context().prompt, path, outcome.error);
+  return outcome.status == ExportStatus::Written;
 }
 
 }  // namespace kelvora::output

@@ -31,7 +31,11 @@ void LabelTexts(MatFileWriter& mat, const char* prefix, const std::vector<int>& 
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildMatExport(const chamber::CChamberDoc& doc) {
+ExportBytes BuildMatExport(const chamber::CChamberDoc& doc, const ExportProgress& progress) {
+  // The readings, their fatigue history and the rest: a few steps of about equal weight.
+  constexpr double kSteps = 4.0;
+  int step = 0;
+  auto stepDone = [&] { return !progress || progress(++step / kSteps); };
   const ExportChannels channels = ChannelsInUse(doc);
   const app::UnitFactors& units = doc.context().units;
   const int records = RecordCount(doc);
@@ -52,6 +56,7 @@ std::vector<std::uint8_t> BuildMatExport(const chamber::CChamberDoc& doc) {
   mat.SingleColumns("demandtime", demandCount, demandColumn(doc.demand.time));
   mat.Text("starttime", StartTimeText(doc));
   mat.Scalar("runtime", doc.elapsedMinutes);
+  if (!stepDone()) return std::nullopt;
   if (!channels.vibration.empty()) {
     mat.SingleColumns("vibration", records, ChannelColumns(channels.vibration, doc.recordVibRms, records));
     std::vector<std::vector<float>> fatigue;
@@ -62,9 +67,11 @@ std::vector<std::uint8_t> BuildMatExport(const chamber::CChamberDoc& doc) {
     const int f = SpectrumLength(doc);
     mat.SingleColumns("psd", f, ChannelColumns(channels.vibration, doc.spectrum, f));
   }
+  if (!stepDone()) return std::nullopt;
   if (!channels.temperature.empty()) {
     mat.SingleColumns("temperature", records, ChannelColumns(channels.temperature, doc.recordTemp, records));
   }
+  if (!stepDone()) return std::nullopt;
   if (!channels.humidity.empty()) {
     mat.SingleColumns("humidity", records, ChannelColumns(channels.humidity, doc.recordHumidity, records));
   }
@@ -85,8 +92,12 @@ std::vector<std::uint8_t> BuildMatExport(const chamber::CChamberDoc& doc) {
   return mat.Take();
 }
 
+ExportOutcome WriteMatExport(const chamber::CChamberDoc& doc, const std::string& path, const ExportProgress& progress) {
+  return WriteExportBytes(BuildMatExport(doc, progress), path, progress);
+}
+
 bool ExportMat(const chamber::CChamberDoc& doc, const std::string& path) {
-  return WriteExportFile(doc, path, BuildMatExport(doc));
+  return ReportedExport(doc, path, WriteMatExport(doc, path, {}));
 }
 
 }  // namespace kelvora::output

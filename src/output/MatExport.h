@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "output/ExportData.h"
+
 namespace kelvora::chamber { class CChamberDoc; }
 
 namespace kelvora::output {
 
-std::vector<std::uint8_t> BuildMatExport(const chamber::CChamberDoc& doc);
+// Nothing when `progress` stopped it.
+ExportBytes BuildMatExport(const chamber::CChamberDoc& doc, const ExportProgress& progress = {});
+
+// Builds and writes the file, telling no one (an export on a worker thread).
+ExportOutcome WriteMatExport(const chamber::CChamberDoc& doc, const std::string& path, const ExportProgress& progress);
 
 // Builds and writes the file; false (after telling the operator) when it cannot be written.
 bool ExportMat(const chamber::CChamberDoc& doc, const std::string& path);

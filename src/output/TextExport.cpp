@@ -56,14 +56,18 @@ std::vector<std::string> Labels(const std::vector<int>& channels, const auto& la
   return out;
 }
 
+// Thrown out of the row loops when the progress callback stops the export.
+struct ExportStopped {};
+
 // Calls progress about a hundred times over `total` rows.
 class RowProgress {
  public:
   RowProgress(const ExportProgress& progress, std::size_t total) : progress_(progress), total_(total) {}
   void Row() {
     ++done_;
-    if (progress_ && total_ > 0 && done_ % std::max<std::size_t>(total_ / 100, 1) == 0) {
-      progress_(static_cast<double>(done_) / static_cast<double>(total_));
+    if (progress_ && total_ > 0 && done_ % std::max<std::size_t>(total_ / 100, 1) == 0 &&
+        !progress_(static_cast<double>(done_) / static_cast<double>(total_))) {
+      throw ExportStopped{};
     }
   }
 
@@ -79,7 +83,9 @@ bool IsCsvName(const std::string& path) {
   return path.size() >= 5 && platform::EqualsNoCase(std::string_view(path).substr(path.size() - 4), ".csv");
 }
 
-std::vector<std::uint8_t> BuildTextExport(const chamber::CChamberDoc& doc, bool csv, const ExportProgress& progress) {
+namespace {
+
+std::vector<std::uint8_t> BuildText(const chamber::CChamberDoc& doc, bool csv, const ExportProgress& progress) {
   const ExportChannels channels = ChannelsInUse(doc);
   const app::UnitFactors& units = doc.context().units;
   const int records = RecordCount(doc);
@@ -165,8 +171,22 @@ std::vector<std::uint8_t> BuildTextExport(const chamber::CChamberDoc& doc, bool 
   return text.Take();
 }
 
-bool ExportText(const chamber::CChamberDoc& doc, const std::string& path, const ExportProgress& progress) {
-  return WriteExportFile(doc, path, BuildTextExport(doc, IsCsvName(path), progress));
+}  // namespace
+
+ExportBytes BuildTextExport(const chamber::CChamberDoc& doc, bool csv, const ExportProgress& progress) {
+  try {
+    return BuildText(doc, csv, progress);
+  } catch (const ExportStopped&) {
+    return std::nullopt;
+  }
+}
+
+ExportOutcome WriteTextExport(const chamber::CChamberDoc& doc, const std::string& path, const ExportProgress& progress) {
+  return WriteExportBytes(BuildTextExport(doc, IsCsvName(path), progress), path, progress);
+}
+
+bool ExportText(const chamber::CChamberDoc& doc, const std::string& path) {
+  return ReportedExport(doc, path, WriteTextExport(doc, path, {}));
 }
 
 }  // namespace kelvora::output

@@ -16,10 +16,13 @@ namespace kelvora::output {
 // headers; every other name tabs and bare headers.
 bool IsCsvName(const std::string& path);
 
-std::vector<std::uint8_t> BuildTextExport(const chamber::CChamberDoc& doc, bool csv,
-                                          const ExportProgress& progress = {});
+// Nothing when `progress` stopped it.
+ExportBytes BuildTextExport(const chamber::CChamberDoc& doc, bool csv, const ExportProgress& progress = {});
+
+// Builds and writes the export, telling no one (an export on a worker thread).
+ExportOutcome WriteTextExport(const chamber::CChamberDoc& doc, const std::string& path, const ExportProgress& progress);
 
 // Builds and writes the export; false (after telling the operator) when it cannot be written.
-bool ExportText(const chamber::CChamberDoc& doc, const std::string& path, const ExportProgress& progress = {});
+bool ExportText(const chamber::CChamberDoc& doc, const std::string& path);
 
 }  // namespace kelvora::output

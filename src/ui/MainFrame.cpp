@@ -22,6 +22,7 @@
 
 #include "automation/OscivaneLink.h"
 #include "ui/OscivaneBus.h"
+#include "ui/chart/ChartErrors.h"
 #include "app/Security.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
@@ -61,6 +62,8 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
   savedGraphUpdateMs_ = graphUpdateMs_;
   graphEnvironment_ = GraphEnvironmentFrom(ctx_.settings);
   graphEnvironment_.machine = ctx_.machine;
+  chartErrors_ = std::make_unique<ChartErrorReport>(ctx_.prompt);
+  graphEnvironment_.chartErrors = chartErrors_.get();
   const platform::IniFile ini = app::ChamberIni(ctx_.folders);
   toolTips_ = ini.GetInt("System Parameters", "ToolTips", 1) != 0;
 

@@ -42,6 +42,7 @@ namespace kelvora::platform { class Clock; class Dispatcher; class MachineStore;
 namespace kelvora::ui {
 
 class CChamberBigDisplay;
+class ChartErrorReport;
 class OscivaneBus;
 class CChamberGraph;
 class CChamberPropertySheet;
@@ -381,6 +382,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   QPointer<CChamberPropertySheet> profileEditor_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;
+  std::unique_ptr<ChartErrorReport> chartErrors_;   // the graphs' engine errors, each shown once
   int graphUpdateMs_ = 1000;
   int savedGraphUpdateMs_ = 1000;
   bool graphsPaused_ = false;

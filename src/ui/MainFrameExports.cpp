@@ -8,13 +8,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QProgressDialog>
 
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "output/MatExport.h"
 #include "output/TextExport.h"
+#include "platform/Log.h"
 #include "platform/Prompt.h"
+#include "ui/BackgroundWork.h"
 #include "ui/MainFrame.h"
 #include "ui/graphs/ChamberGraph.h"
 #include "ui/graphs/GraphOutput.h"
@@ -23,23 +24,34 @@
 namespace kelvora::ui {
 namespace {
 
-// A modal progress window for long exports; it lets the program go on drawing and
-// ticking while the file is written.
-class ExportProgressWindow {
- public:
-  explicit ExportProgressWindow(QWidget* parent) : dialog_("Exporting data...", QString(), 0, 100, parent) {
-    dialog_.setWindowModality(Qt::WindowModal);
-    dialog_.setMinimumDuration(500);
-    dialog_.setAutoClose(true);
-  }
-  output::ExportProgress Callback() {
-    return [this](double fraction) { dialog_.setValue(static_cast<int>(fraction * 100.0)); };
-  }
-  ~ExportProgressWindow() { dialog_.setValue(100); }
+using WriteExport = output::ExportOutcome (*)(const chamber::CChamberDoc&, const std::string&,
+                                              const output::ExportProgress&);
 
- private:
-  QProgressDialog dialog_;
-};
+// Writes an export of the document as it is now on a worker thread behind a progress
+// window. The worker reads a snapshot, so the test may go on recording meanwhile; the
+// snapshot costs a copy of the document's arrays (some 15 MB, milliseconds). Cancel
+// leaves any older file as it was.
+bool ExportOnWorker(QWidget* parent, const chamber::CChamberDoc& doc, const std::string& path, WriteExport write,
+                    platform::Prompt* prompt) {
+  const std::unique_ptr<chamber::CChamberDoc> snapshot = doc.Snapshot();
+  if (!snapshot) {
+    output::ReportExportFailure(prompt, path, "out of memory for a copy of the test");
+    return false;
+  }
+  const WorkOutcome outcome = RunWithProgress(parent, "Exporting data...", [&](WorkProgress& progress) {
+    const output::ExportOutcome result =
+        write(*snapshot, path, [&progress](double fraction) { return progress.Report(fraction); });
+    switch (result.status) {
+      case output::ExportStatus::Written: return WorkOutcome{};
+      case output::ExportStatus::Cancelled: return WorkOutcome{WorkOutcome::Cancelled, {}};
+      case output::ExportStatus::Failed: break;
+    }
+    return WorkOutcome{WorkOutcome::Failed, result.error};
+  });
+  if (outcome.status == WorkOutcome::Failed) output::ReportExportFailure(prompt, path, outcome.error);
+  if (outcome.status == WorkOutcome::Cancelled) platform::LogInfo("export cancelled, nothing written: " + path);
+  return outcome.status == WorkOutcome::Done;
+}
 
 }  // namespace
 
@@ -82,8 +94,7 @@ bool CMainFrame::ExportText(const std::string& chosen) {
                                                               "Tab-delimited text file (*.txt)|*.txt||",
                                                               "csv");
   if (path.empty()) return false;
-  ExportProgressWindow progress(this);
-  return output::ExportText(*doc, path, progress.Callback());
+  return ExportOnWorker(this, *doc, path, &output::WriteTextExport, ctx_.prompt);
 }
 
 bool CMainFrame::ExportMat(const std::string& chosen) {
@@ -92,7 +103,7 @@ bool CMainFrame::ExportMat(const std::string& chosen) {
   const std::string path =
       !chosen.empty() ? chosen : ChooseExportFile(*doc, "Export to .mat file", "Matlab Files (*.mat)|*.mat||", "mat");
   if (path.empty()) return false;
-  return output::ExportMat(*doc, path);
+  return ExportOnWorker(this, *doc, path, &output::WriteMatExport, ctx_.prompt);
 }
 
 bool CMainFrame::SaveGraphPicture(int filterIndex, const std::string& chosen, QWidget* graph) {

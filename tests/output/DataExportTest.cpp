@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <matio.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <string>
@@ -62,7 +64,7 @@ class DataExportTest : public ChamberFixture {
   }
 
   std::string Text(bool csv) {
-    const std::vector<std::uint8_t> bytes = BuildTextExport(*doc, csv);
+    const std::vector<std::uint8_t> bytes = BuildTextExport(*doc, csv).value();
     return std::string(bytes.begin(), bytes.end());
   }
 };
@@ -157,6 +159,60 @@ TEST_F(DataExportTest, ExportTellsWhenTheFileCannotBeWritten) {
   EXPECT_EQ(test::ReadBytes(folder / "out.txt").substr(0, 19), "Vibration (G rms)\r\n");
 }
 
+// A stop from the progress callback, at any point up to the last call before the write,
+// leaves the older file as it was and no temporary file beside it.
+TEST_F(DataExportTest, StoppedExportLeavesTheOlderFileUntouched) {
+  doc->tempInUse[2] = 1;
+  doc->recordCount = 500;
+  const std::filesystem::path out = folder / "out.csv";
+  auto fileCount = [&] {
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+    return files;
+  };
+  test::WriteBytes(out, "older");
+  const int files = fileCount();
+  using Writer = ExportOutcome (*)(const chamber::CChamberDoc&, const std::string&, const ExportProgress&);
+  for (Writer write : {&WriteTextExport, &WriteMatExport}) {
+    for (double stopAt : {0.0, 0.5, 1.0}) {
+      test::WriteBytes(out, "older");
+      std::vector<double> seen;
+      const ExportOutcome outcome = write(*doc, out.string(), [&](double fraction) {
+        seen.push_back(fraction);
+        return fraction < stopAt;
+      });
+      EXPECT_EQ(outcome.status, ExportStatus::Cancelled) << stopAt;
+      EXPECT_EQ(test::ReadBytes(out), "older") << stopAt;
+      ASSERT_FALSE(seen.empty());
+      EXPECT_GE(seen.back(), stopAt) << "stops at the first call past the point";
+      EXPECT_EQ(fileCount(), files) << "no temporary file left, stop at " << stopAt;
+    }
+    std::vector<double> seen;
+    const ExportOutcome written = write(*doc, out.string(), [&](double fraction) {
+      seen.push_back(fraction);
+      return true;
+    });
+    EXPECT_EQ(written.status, ExportStatus::Written);
+    EXPECT_NE(test::ReadBytes(out), "older");
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 1.0);
+  }
+}
+
+// The snapshot an export reads on its worker is the whole document, cut loose from it.
+TEST_F(DataExportTest, SnapshotCopiesTheRecordsAndTellsNoOne) {
+  doc->tempInUse[2] = 1;
+  const std::unique_ptr<chamber::CChamberDoc> copy = doc->Snapshot();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->context().prompt, nullptr);
+  const std::string before = Text(true);
+  doc->recordTemp[2][1] = 99.0f;
+  doc->recordCount = 2;
+  EXPECT_EQ(copy->recordTemp[2][1], 21.0f);
+  const ExportBytes bytes = BuildTextExport(*copy, true);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), before);
+}
+
 // A variable as matio reads it: its dimensions and its values as doubles.
 struct MatVariable {
   std::string name;
@@ -241,7 +297,7 @@ TEST_F(DataExportTest, MatFileReadsBackWithMatio) {
 }
 
 TEST_F(DataExportTest, MatTextsAndScalarsHaveTheirStoredLayout) {
-  const std::vector<std::uint8_t> mat = BuildMatExport(*doc);
+  const std::vector<std::uint8_t> mat = BuildMatExport(*doc).value();
   auto i32 = [&](std::size_t at) {
     return static_cast<std::int32_t>(mat[at] | (mat[at + 1] << 8) | (mat[at + 2] << 16) | (mat[at + 3] << 24));
   };
@@ -253,7 +309,7 @@ TEST_F(DataExportTest, MatTextsAndScalarsHaveTheirStoredLayout) {
   EXPECT_EQ(i32(filename), 1) << "text";
   EXPECT_EQ(i32(filename + 8), 13) << "columns: the text's length";
   // No vibration channel: the channel matrices are left out.
-  const std::vector<std::uint8_t> none = BuildMatExport(*doc);
+  const std::vector<std::uint8_t> none = BuildMatExport(*doc).value();
   const std::string bytes(none.begin(), none.end());
   EXPECT_EQ(bytes.find(std::string("\x0a\0\0\0vibration\0", 14)), std::string::npos);
   EXPECT_NE(bytes.find(std::string("vibrationfeedback\0", 18)), std::string::npos);
@@ -264,7 +320,7 @@ TEST_F(DataExportTest, MatTextsAndScalarsHaveTheirStoredLayout) {
   EXPECT_EQ(degree, -80.0) << "0xB0";
   // A text of 3 characters takes 20 + name length + 24 bytes.
   doc->stopText = "abc";
-  EXPECT_EQ(BuildMatExport(*doc).size(), none.size() - 17 * 8 + 3 * 8);
+  EXPECT_EQ(BuildMatExport(*doc)->size(), none.size() - 17 * 8 + 3 * 8);
 }
 
 TEST_F(DataExportTest, ScipyReadsTheSameNumbers) {

@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QImage>
 #include <cstdlib>
+#include <functional>
+#include <span>
 
 #include "GraphChecks.h"
 #include "QtTestApp.h"
 #include "SyntheticChamber.h"
 #include "UiWait.h"
 #include "chamber/ChamberDoc.h"
+#include "platform/Prompt.h"
+#include "ui/chart/ChartErrors.h"
 #include "ui/graphs/ChamberGraph.h"
 #include "ui/graphs/GraphPalette.h"
 #include "ui/graphs/GraphUpdates.h"
@@ -167,6 +171,73 @@ TEST_F(ChamberGraphTest, RendersEachKindToAnImage) {
       image.save(QString("%1/graph%2.png").arg(dir).arg(kind));
     }
   }
+}
+
+// The engine's failures reach the operator after the drawing, each ordinary one once.
+TEST_F(ChamberGraphTest, ChartErrorsAreShownOnceWithTheirCaption) {
+  platform::RecordingPrompt prompt;
+  ChartErrorReport report(&prompt);
+  env.chartErrors = &report;
+  CChamberGraph graph(*doc, env, Kind(kTemperatureGraph));
+  Chart& chart = graph.chart();
+  const double x[] = {0.0, 2.0, 1.0};
+  const double y[] = {1.0, 2.0, 3.0};
+  struct Case {
+    std::function<void()> fail;
+    const char* text;
+  };
+  const Case cases[] = {
+      {[&] { chart.SetSeriesData(99, x, y); }, "Data was given for a data set the graph does not have"},
+      {[&] { chart.SetSeriesData(0, std::span(x, 3), std::span(y, 2)); }, "A data set's X and Y values differ in number"},
+      {[&] { chart.SetSeriesData(0, x, y); }, "A data set's X values decrease or are not numbers"},
+      {[&] {
+         QImage none;
+         EXPECT_FALSE(graph.RenderTo(none, QSize(100, 100)));
+       },
+       "The graph could not be drawn into the picture or printer"},
+  };
+  for (const Case& c : cases) {
+    prompt.messages.clear();
+    c.fail();
+    EXPECT_TRUE(prompt.messages.empty()) << "not from inside the drawing: " << c.text;
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompt.messages.size(), 1u) << c.text;
+    EXPECT_EQ(prompt.messages[0].text, c.text);
+    EXPECT_EQ(prompt.messages[0].caption, "Charting Error");
+    c.fail();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompt.messages.size(), 1u) << "shown once: " << c.text;
+  }
+  // Unordered points are still drawn, in order.
+  chart.SetSeriesData(0, x, y);
+  EXPECT_EQ(chart.SeriesPointCount(0), 3);
+  EXPECT_FALSE(graph.updatesDisabled());
+  const int redraws = graph.redrawCount();
+  graph.Redraw();
+  EXPECT_EQ(graph.redrawCount(), redraws + 1) << "ordinary errors leave the updates on";
+}
+
+TEST_F(ChamberGraphTest, ASeriousChartErrorStopsTheGraphsUpdates) {
+  platform::RecordingPrompt prompt;
+  ChartErrorReport report(&prompt);
+  env.chartErrors = &report;
+  CChamberGraph graph(*doc, env, Kind(kTemperatureGraph));
+  const int redraws = graph.redrawCount();
+  graph.ChartFailed(kChartErrorMemory);
+  EXPECT_TRUE(graph.updatesDisabled());
+  graph.Redraw();
+  EXPECT_EQ(graph.redrawCount(), redraws);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text,
+            "Chart updates disabled due to a serious charting error\nNot enough memory for the graph's data");
+  EXPECT_EQ(prompt.messages[0].caption, "Serious Charting Error");
+  // Without a report (the CLI's pictures) errors are only logged.
+  env.chartErrors = nullptr;
+  CChamberGraph quiet(*doc, env, Kind(kTemperatureGraph));
+  quiet.ChartFailed(kChartErrorPicture);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompt.messages.size(), 1u);
 }
 
 }  // namespace

@@ -114,24 +114,27 @@ TEST_F(GraphPicturesTest, EnhancedMetafileHasItsFrameAndRecords) {
 }
 
 TEST_F(GraphPicturesTest, LibreOfficeRendersBothMetafiles) {
-  // Pictures open in LibreOffice's Draw; Writer alone cannot read them.
-  if (!test::ProgramInstalled("soffice") || !std::filesystem::exists("/usr/lib/libreoffice/program/libsdlo.so")) {
-    GTEST_SKIP() << "LibreOffice Draw is not installed";
-  }
+  if (!test::ProgramInstalled("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
   for (PictureFormat format : {PictureFormat::Wmf, PictureFormat::Emf}) {
     const std::filesystem::path file = Save(format);
     const std::filesystem::path out = folder / "office";
+    // A profile of its own (a running LibreOffice or another test's cannot interfere) and
+    // a time-out, so a hanging office fails the test instead of stalling the run.
     const test::CliOutcome run = test::RunProgram(
-        {"soffice", "-env:UserInstallation=file://" + (folder / "profile").string(), "--headless", "--convert-to",
-         "png", "--outdir", out.string(), file.string()},
+        {"timeout", "-k", "10", "120", "soffice", "-env:UserInstallation=file://" + (folder / "profile").string(),
+         "--headless", "--norestore", "--convert-to", "png", "--outdir", out.string(), file.string()},
         folder.path());
+    ASSERT_NE(run.status, 124) << "LibreOffice did not finish within 2 minutes";
     ASSERT_EQ(run.status, 0) << run.err;
     const QImage rendered((out / "graph.png").c_str());
-    ASSERT_FALSE(rendered.isNull()) << PictureExtension(format);
+    // Writer alone cannot read pictures: Draw does.
+    ASSERT_FALSE(rendered.isNull()) << PictureExtension(format)
+                                    << " not converted; is libreoffice-draw-nogui installed? " << run.out << run.err;
     const Looked look = LookAt(rendered);
     EXPECT_GT(look.inkArea, rendered.width() * rendered.height() / 10) << PictureExtension(format);
     EXPECT_GT(look.nonWhite, look.inkArea / 50) << PictureExtension(format);
     EXPECT_GT(look.titleInk, 30) << PictureExtension(format);
+    std::filesystem::remove(out / "graph.png");
   }
 }
 

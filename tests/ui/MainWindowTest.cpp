@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <QApplication>
@@ -61,6 +62,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QUrl>
 
 namespace kelvora::ui {
@@ -1010,6 +1012,82 @@ TEST_F(MainWindow, SaveAsCommandsAndTheGraphsContextMenuWriteTheFiles) {
   ASSERT_EQ(prompt.messages.size(), 1u);
   EXPECT_EQ(prompt.messages[0].text, "Bitmap File Save Failed");
   EXPECT_EQ(prompt.messages[0].caption, "Error");
+}
+
+// A full data file: 32 767 records of 16 temperature, 8 humidity and 16 vibration channels.
+void FillAllRecords(chamber::CChamberDoc& doc) {
+  doc.tempInUse.fill(1);
+  doc.humidityInUse.fill(1);
+  doc.vibInUse.fill(1);
+  doc.recordCount = chamber::kMaxSamples;
+  for (int i = 0; i < doc.recordCount; ++i) {
+    doc.recordTime[i] = static_cast<float>(i) / 60.0f;
+    for (auto& a : doc.recordTemp) a[i] = 20.0f + 0.001f * static_cast<float>(i);
+    for (auto& a : doc.recordHumidity) a[i] = 55.5f;
+    for (auto& a : doc.recordVibRms) a[i] = 1.0f + 1e-5f * static_cast<float>(i);
+  }
+}
+
+int FileCount(const fs::path& folder) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST_F(MainWindow, LongExportsRunBesideTheProgramAndCancelKeepsTheOlderFile) {
+  Start();
+  chamber::CChamberDoc& doc = *frame->document();
+  FillAllRecords(doc);
+  const fs::path folder = temp / "exports";
+  fs::create_directories(folder);
+  const fs::path out = folder / "full.csv";
+
+  // The program goes on serving its timers, and the test may change the document
+  // meanwhile: the file holds the document as it was when the export began.
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
+    doc.recordCount = 5;
+  });
+  tick.start(0);
+  ASSERT_TRUE(frame->ExportText(out.string()));
+  tick.stop();
+  EXPECT_GT(ticks, 0);
+  const std::string text = test::ReadBytes(out);
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  EXPECT_GT(lines, 4 * chamber::kMaxSamples) << "controller, temperature, humidity and fatigue sections";
+  doc.recordCount = chamber::kMaxSamples;
+  EXPECT_TRUE(prompt.messages.empty());
+
+  // Cancel as soon as the progress window is there: the older file stays as it was and
+  // nothing else is left in the folder. An export that ended before the press counts
+  // as written, so a few tries make sure a cancel was seen.
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (auto* dialog = frame->findChild<QProgressDialog*>()) dialog->cancel();
+  });
+  int cancelled = 0;
+  for (int attempt = 0; attempt < 5 && cancelled == 0; ++attempt) {
+    test::WriteBytes(out, "older");
+    press.start(0);
+    const bool written = frame->ExportText(out.string());
+    press.stop();
+    if (written) continue;
+    ++cancelled;
+    EXPECT_EQ(test::ReadBytes(out), "older");
+    EXPECT_EQ(FileCount(folder), 1);
+  }
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_TRUE(prompt.messages.empty()) << "a cancel is no error";
+
+  // A file that cannot be written is said so.
+  EXPECT_FALSE(frame->ExportMat((folder / "missing" / "x.mat").string()));
+  ASSERT_EQ(prompt.messages.size(), 1u);
+  EXPECT_EQ(prompt.messages[0].text, "Unable to open output file");
+  EXPECT_EQ(prompt.messages[0].caption, "File access error");
+  ASSERT_TRUE(frame->ExportMat((folder / "full.mat").string()));
+  EXPECT_GT(fs::file_size(folder / "full.mat"), 40u * chamber::kMaxSamples * 4u);
 }
 
 TEST_F(MainWindow, NextAndPreviousDataStepThroughTheFolderByName) {

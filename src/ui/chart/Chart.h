@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -62,6 +63,11 @@ class Chart {
   // The window the chart draws itself into.
   virtual QWidget* widget() = 0;
 
+  // The engine's errors, by number (ChartErrors.h), as they happen; they are logged
+  // whether or not a handler is set. The handler must not draw the chart again.
+  using ErrorHandler = std::function<void(int number)>;
+  virtual void SetErrorHandler(ErrorHandler handler) = 0;
+
   virtual void SetTitle(const QString& title) = 0;
   virtual void SetFonts(const ChartFonts& fonts) = 0;
   virtual void SetColors(const ChartColors& colors) = 0;
@@ -73,7 +79,8 @@ class Chart {
   virtual void SetGridVisible(bool visible) = 0;
 
   // Series are numbered from 0 in the order they were added. X must not decrease; a NaN
-  // in Y breaks the line there.
+  // in Y breaks the line there. Arrays of different lengths, an unknown series or
+  // unordered X are reported as errors (the points that can be drawn still are).
   virtual void ClearSeries() = 0;
   virtual int AddSeries(const QString& name, const QColor& color) = 0;
   virtual void SetSeriesData(int series, std::span<const double> x, std::span<const double> y) = 0;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "ui/chart/ChartErrors.h"
+
 namespace kelvora::ui {
 namespace {
 
@@ -60,6 +64,13 @@ QCustomPlotChart::QCustomPlotChart(QWidget* parent) : plot_(new QCustomPlot(pare
 QCustomPlotChart::~QCustomPlotChart() = default;
 
 QWidget* QCustomPlotChart::widget() { return plot_; }
+
+void QCustomPlotChart::SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
+
+void QCustomPlotChart::Fail(int number) {
+  platform::LogError(platform::FormatC("chart error %d: ", number) + ChartErrorText(number));
+  if (errorHandler_) errorHandler_(number);
+}
 
 void QCustomPlotChart::SetTitle(const QString& title) { title_->setText(title); }
 
@@ -140,11 +151,28 @@ int QCustomPlotChart::AddSeries(const QString& name, const QColor& color) {
 void QCustomPlotChart::SetSeriesData(int series, std::span<const double> x,
                                      std::span<const double> y) {
   QCPGraph* graph = plot_->graph(series);
-  if (!graph) return;
+  if (!graph) return Fail(kChartErrorNoSeries);
+  if (x.size() != y.size()) Fail(kChartErrorDataLengths);
   const std::size_t n = std::min(x.size(), y.size());
-  QVector<QCPGraphData> points(static_cast<int>(n));
-  for (std::size_t i = 0; i < n; ++i) points[static_cast<int>(i)] = QCPGraphData(x[i], y[i]);
-  graph->data()->set(points, true);
+  try {
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(n));
+    bool ordered = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::isnan(x[i])) {
+        ordered = false;
+        continue;
+      }
+      if (!points.isEmpty() && x[i] < points.back().key) ordered = false;
+      points.push_back(QCPGraphData(x[i], y[i]));
+    }
+    // Out of order the engine sorts them, so the points are drawn where they belong.
+    graph->data()->set(points, ordered);
+    if (!ordered) Fail(kChartErrorXOrder);
+  } catch (const std::bad_alloc&) {
+    graph->data()->clear();
+    Fail(kChartErrorMemory);
+  }
 }
 
 void QCustomPlotChart::SetMarkers(const std::vector<ChartMarker>& markers) {
@@ -209,7 +237,10 @@ void QCustomPlotChart::Replot() { plot_->replot(QCustomPlot::rpQueuedReplot); }
 
 bool QCustomPlotChart::RenderTo(QPaintDevice& device, QSize size) {
   QCPPainter painter(&device);
-  if (!painter.isActive()) return false;
+  if (!painter.isActive()) {
+    Fail(kChartErrorPicture);
+    return false;
+  }
   painter.setMode(QCPPainter::pmNoCaching);
   plot_->toPainter(&painter, size.width(), size.height());
   return true;

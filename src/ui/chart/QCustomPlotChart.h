@@ -17,6 +17,7 @@ class QCustomPlotChart final : public Chart {
   ~QCustomPlotChart() override;
 
   QWidget* widget() override;
+  void SetErrorHandler(ErrorHandler handler) override;
   void SetTitle(const QString& title) override;
   void SetFonts(const ChartFonts& fonts) override;
   void SetColors(const ChartColors& colors) override;
@@ -45,6 +46,9 @@ class QCustomPlotChart final : public Chart {
   int AnnotationCount() const override;
 
  private:
+  void Fail(int number);
+
+  ErrorHandler errorHandler_;
   QCustomPlot* plot_;            // owned by its parent widget, or by this when it has none
   std::unique_ptr<QCustomPlot> ownedPlot_;
   QCPTextElement* title_;

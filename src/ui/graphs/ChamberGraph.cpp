@@ -13,6 +13,7 @@
 
 #include "chamber/ChamberDoc.h"
 #include "platform/Text.h"
+#include "ui/chart/ChartErrors.h"
 #include "ui/chart/MinMaxDecimation.h"
 #include "ui/graphs/AxisRules.h"
 #include "ui/graphs/GraphPalette.h"
@@ -123,6 +124,7 @@ CChamberGraph::CChamberGraph(const chamber::CChamberDoc& doc, GraphEnvironment e
   }
   layout->addWidget(strip_);
   chart_->SetFonts(GraphFonts());
+  chart_->SetErrorHandler([this](int number) { ChartFailed(number); });
   chart_->widget()->installEventFilter(this);
   setFocusPolicy(Qt::StrongFocus);
   resize(800, 500);
@@ -151,10 +153,19 @@ void CChamberGraph::SetEnvironment(const GraphEnvironment& environment) {
 }
 
 void CChamberGraph::Redraw() {
+  if (updatesDisabled_) return;
   Fill(chart_->PlotWidthPixels());
   chart_->Replot();
   ++redrawCount_;
   emit Redrawn();
+}
+
+void CChamberGraph::ChartFailed(int number) {
+  if (IsSeriousChartError(number)) updatesDisabled_ = true;
+  ChartErrorReport* report = environment_.chartErrors;
+  if (!report) return;
+  // Not from inside the drawing: a message box there would let the next redraw in.
+  QMetaObject::invokeMethod(this, [report, number] { report->Show(number); }, Qt::QueuedConnection);
 }
 
 QImage CChamberGraph::RenderImage(QSize size) {

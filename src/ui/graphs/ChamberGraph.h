@@ -41,7 +41,7 @@ class CChamberGraph : public QWidget {
   void SetSettings(const GraphSettings& settings);
   void SetEnvironment(const GraphEnvironment& environment);
 
-  // Fills the chart from the document and repaints.
+  // Fills the chart from the document and repaints; nothing once updates are disabled.
   void Redraw();
   int redrawCount() const { return redrawCount_; }
 
@@ -90,6 +90,11 @@ class CChamberGraph : public QWidget {
   const DataBottomLayout& dataBottom() const { return bottom_; }
   QWidget* dataBottomStrip() const { return strip_; }
 
+  // An error of the chart engine: shown through the environment's chart-error report
+  // once the drawing under way has finished; a serious one disables this graph's updates.
+  void ChartFailed(int number);
+  bool updatesDisabled() const { return updatesDisabled_; }
+
   Chart& chart() { return *chart_; }
   const Chart& chart() const { return *chart_; }
 
@@ -129,6 +134,7 @@ class CChamberGraph : public QWidget {
   GraphTitles titles_;
   std::vector<double> xBuffer_, yBuffer_;
   int redrawCount_ = 0;
+  bool updatesDisabled_ = false;
   std::optional<QPointF> base_, current_;
   CursorKind cursorKind_ = CursorKind::Standard;
   SlopeUnits slopeUnits_;

@@ -10,6 +10,8 @@ namespace kelvora::platform { class MachineStore; }
 
 namespace kelvora::ui {
 
+class ChartErrorReport;
+
 enum GraphKind : int {
   kTemperatureGraph = 700,
   kHumidityGraph = 701,
@@ -53,6 +55,8 @@ struct GraphEnvironment {
   std::string vibrationLinkUnit;        // the vibration application's unit text
   // Where the data strip's fields are kept per graph kind; none: the first choice, not kept.
   const platform::MachineStore* machine = nullptr;
+  // Where the chart engine's errors are shown; none: they are only logged.
+  ChartErrorReport* chartErrors = nullptr;
 };
 
 // The environment from the start-up settings (the humidity loop's label names the
