@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "VibrationSignal.h"
 #include "analysis/AnalysisState.h"
 #include "analysis/RealTransform.h"
 
@@ -22,34 +23,11 @@ namespace {
 
 std::atomic<long> allocations{0};
 
-constexpr int kChannels = 16;
-constexpr int kBlock = 65536;
-constexpr double kRate = 51200.0;
-constexpr double kBlockSeconds = kBlock / kRate;
-
-// Broadband noise with a few tones, different per channel.
-std::vector<float> Signal(int channel) {
-  std::mt19937 random(static_cast<unsigned>(channel) + 1);
-  std::normal_distribution<double> noise(0.0, 0.5);
-  std::vector<float> x(kBlock);
-  for (int i = 0; i < kBlock; ++i) {
-    const double t = i / kRate;
-    x[static_cast<size_t>(i)] = static_cast<float>(noise(random) + 2.0 * std::sin(2 * std::numbers::pi * (80.0 + 40.0 * channel) * t) +
-                                                   0.5 * std::sin(2 * std::numbers::pi * 3000.0 * t));
-  }
-  return x;
-}
-
-kelvora::analysis::AnalysisSettings BlockSettings() {
-  kelvora::analysis::AnalysisSettings s;
-  s.sampleRate = kRate;
-  s.blockLength = kBlock;
-  s.lines = kBlock / 2;
-  s.channelCount = kChannels;
-  s.channelEnabled.fill(true);
-  s.psdAveraging = 50;
-  return s;
-}
+using kelvora::bench::BlockSettings;
+using kelvora::bench::kBlock;
+using kelvora::bench::kBlockSeconds;
+using kelvora::bench::kChannels;
+using kelvora::bench::Signal;
 
 void SetRealTime(benchmark::State& state) {
   state.counters["xRealTime"] =

@@ -102,18 +102,26 @@ void BM_OpenDataFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond);
 
-void BM_ReadRawBytes(benchmark::State& state) {
+// The raw read is the plain read the open starts with: into a buffer that is not
+// cleared first. Into a string (cleared as it is sized) beside it.
+template <typename Bytes>
+void ReadRawBytes(benchmark::State& state) {
   auto doc = FullDataDoc();
   const std::string path = (Folder().path / "read.qcd").string();
   doc->SaveDataFile(path);
-  std::string bytes;
+  Bytes bytes;
   for (auto _ : state) {
     if (!platform::ReadWholeFile(path, bytes)) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(bytes.data());
+    benchmark::DoNotOptimize(bytes);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
+
+void BM_ReadRawBytes(benchmark::State& state) { ReadRawBytes<platform::FileBytes>(state); }
 BENCHMARK(BM_ReadRawBytes)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRawBytesIntoString(benchmark::State& state) { ReadRawBytes<std::string>(state); }
+BENCHMARK(BM_ReadRawBytesIntoString)->Unit(benchmark::kMillisecond);
 
 // `kelvora-cli dump` of the full data file: the records streamed as they are formatted,
 // beside building the JSON tree first as it once did.

@@ -6,7 +6,14 @@ channel (one Blackman segment of the whole block, density scaling: the same esti
 the analysis makes), takes the analysis' CPU time per block from bench_analysis, and
 checks that `kelvora-cli analyze` gives the same spectra. Prints one row per channel.
 
-usage: /usr/bin/python3 bench/welch_yardstick.py [--build BUILD_DIR]   (Debian python3-scipy)
+Fair on both sides: the window is built once, outside the timing, as the analysis
+builds its window once per block length; both sides are timed in CPU time on one
+thread (bench_analysis runs its channels on the calling thread), and the minimum of
+repeated runs is compared with the minimum, the figure least disturbed by the other
+work on a shared machine.
+
+usage: /usr/bin/python3 bench/welch_yardstick.py [--build BUILD_DIR] [--repeats N]   (Debian python3-scipy)
+BUILD_DIR defaults to the Release build of the benchmarks, build-bench (see README).
 """
 import argparse
 import json
@@ -35,8 +42,11 @@ def make_block():
     return data
 
 
+WINDOW = signal.windows.blackman(BLOCK, sym=True)   # built once, like the analysis' window
+
+
 def welch(x):
-    return signal.welch(x, fs=RATE, window=signal.windows.blackman(BLOCK, sym=True), nperseg=BLOCK,
+    return signal.welch(x, fs=RATE, window=WINDOW, nperseg=BLOCK,
                         noverlap=0, detrend=False, scaling="density")
 
 
@@ -49,20 +59,20 @@ def time_welch(x, repeats):
     return best
 
 
-def analysis_seconds_per_block(build):
-    """CPU seconds per 16-channel block: (all steps, spectrum step only)."""
+def analysis_seconds_per_block(build, repeats):
+    """Least CPU seconds per 16-channel block over the repetitions: (all steps, spectrum step only)."""
     out = subprocess.run([os.path.join(build, "bench", "bench_analysis"),
                           "--benchmark_filter=BM_AnalysisBlock|BM_SpectrumStep", "--benchmark_format=json",
-                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                          f"--benchmark_repetitions={repeats}"],
                          check=True, capture_output=True, text=True).stdout
     runs = json.loads(out)["benchmarks"]
 
-    def median(prefix):
-        run = [r for r in runs if r["name"].startswith(prefix) and r.get("aggregate_name") == "median"][0]
-        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
-        return run["cpu_time"] * scale
+    def least(prefix):
+        times = [r["cpu_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[r["time_unit"]]
+                 for r in runs if r["name"].startswith(prefix) and r.get("run_type", "iteration") == "iteration"]
+        return min(times)
 
-    return median("BM_AnalysisBlock"), median("BM_SpectrumStep")
+    return least("BM_AnalysisBlock"), least("BM_SpectrumStep")
 
 
 def cli_spectra(build, data):
@@ -78,12 +88,12 @@ def cli_spectra(build, data):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
+    parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build-bench"))
     parser.add_argument("--repeats", type=int, default=5)
     args = parser.parse_args()
 
     data = make_block()
-    all_steps, spectrum_step = analysis_seconds_per_block(args.build)
+    all_steps, spectrum_step = analysis_seconds_per_block(args.build, args.repeats)
     ours_per_channel = all_steps / CHANNELS
     spectrum_per_channel = spectrum_step / CHANNELS
     spectra = cli_spectra(args.build, data)
@@ -111,7 +121,8 @@ def main():
         print(f"{c + 1:7d}  {seconds * 1e3:8.3f}  {ratio:15.1f}  {spectrum_ratio:14.1f}  "
               f"{rel.max():12.2e}  {np.median(rel):15.2e}")
     print(f"welch time / ours: all steps min {min(ratios):.1f} median {np.median(ratios):.1f}; "
-          f"spectrum step min {min(spectrum_ratios):.1f} median {np.median(spectrum_ratios):.1f}; "
+          f"spectrum step min {min(spectrum_ratios):.1f} median {np.median(spectrum_ratios):.1f} "
+          f"(least times of {args.repeats} runs each side); "
           f"worst relative spectrum difference {worst:.2e}")
     return 0 if worst < 1e-3 else 1
 

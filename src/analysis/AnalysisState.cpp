@@ -8,6 +8,7 @@
 #include "analysis/SigmaProfile.h"
 #include "analysis/Velocity.h"
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 
 namespace kelvora::analysis {
 namespace {
@@ -33,9 +34,53 @@ AnalysisState::AnalysisState() = default;
 
 AnalysisState::~AnalysisState() = default;
 
+AnalysisState::Workspace::Workspace() = default;
+AnalysisState::Workspace::Workspace(Workspace&&) noexcept = default;
+AnalysisState::Workspace& AnalysisState::Workspace::operator=(Workspace&&) noexcept = default;
+AnalysisState::Workspace::~Workspace() = default;
+
+bool AnalysisState::UseWorkers(platform::WorkerPool* pool) {
+  pool_ = pool;
+  if (workspaces_.empty()) return true;   // not configured yet: Configure builds them
+  try {
+    if (BuildWorkspaces()) return true;
+  } catch (const std::bad_alloc&) {
+  }
+  platform::LogError("analysis: out of memory for the vibration buffers");
+  Clear();
+  return false;
+}
+
+bool AnalysisState::BuildWorkspaces() {
+  const size_t threads = pool_ != nullptr ? static_cast<size_t>(pool_->Threads()) : 1;
+  const auto n = static_cast<size_t>(settings_.blockLength);
+  workspaces_.resize(threads);
+  for (Workspace& w : workspaces_) {
+    if (w.transform == nullptr || w.transform->Length() != settings_.blockLength) {
+      w.transform.reset();
+      w.transform = std::make_unique<RealTransform>(settings_.blockLength);
+    }
+    w.scratch.assign(n, 0.0);
+  }
+  return true;
+}
+
+void AnalysisState::Clear() {
+  workspaces_.clear();
+  workspaces_.shrink_to_fit();
+  window_ = {};
+  samples_ = {};
+  velocity_ = {};
+  psd_ = {};
+  frequency_ = {};
+  histogram_ = {};
+  sigmaAxis_ = {};
+  band_ = {};
+}
+
 bool AnalysisState::Configure(const AnalysisSettings& requested) {
   const AnalysisSettings next = StructuralLimits(requested);
-  const bool fresh = transform_ == nullptr;
+  const bool fresh = workspaces_.empty();
   const bool blockChanged = fresh || next.blockLength != settings_.blockLength;
   const bool linesChanged = fresh || next.lines != settings_.lines;
   const bool binsChanged = fresh || next.histogramBins != settings_.histogramBins;
@@ -45,13 +90,15 @@ bool AnalysisState::Configure(const AnalysisSettings& requested) {
   const auto s = static_cast<size_t>(next.histogramBins);
   try {
     if (blockChanged) {
-      transform_.reset();
-      transform_ = std::make_unique<RealTransform>(next.blockLength);
+      workspaces_.clear();
+      settings_.blockLength = next.blockLength;
+      BuildWorkspaces();
       window_.assign(n, 0.0f);
       BuildBlackmanWindow(window_);
       samples_.assign(kMaxChannels * n, 0.0f);
       velocity_.assign(kMaxChannels * n, kFloor);
     }
+    if (blockChanged || rateChanged) integrator_.Prepare(n, IntegratorOmega(next.sampleRate));
     if (linesChanged) {
       psd_.assign(kMaxChannels * f, kFloor);
       for (auto& r : readings_) r.averageStarted = false;
@@ -67,15 +114,7 @@ bool AnalysisState::Configure(const AnalysisSettings& requested) {
     }
   } catch (const std::bad_alloc&) {
     platform::LogError("analysis: out of memory for the vibration buffers");
-    transform_.reset();
-    window_ = {};
-    samples_ = {};
-    velocity_ = {};
-    psd_ = {};
-    frequency_ = {};
-    histogram_ = {};
-    sigmaAxis_ = {};
-    band_ = {};
+    Clear();
     return false;
   }
   settings_ = next;
@@ -89,41 +128,49 @@ bool AnalysisState::Enabled(int channel) const {
 
 template <typename Step>
 void AnalysisState::ForChannels(int channel, Step step) {
-  if (transform_ == nullptr) return;
+  if (workspaces_.empty()) return;
   if (channel >= 0 && channel < settings_.channelCount) {
-    step(channel);
+    step(channel, workspaces_.front());
     return;
   }
-  for (int c = 0; c < settings_.channelCount; ++c) step(c);
+  if (pool_ != nullptr && workspaces_.size() > 1) {
+    pool_->Run(settings_.channelCount, [&](int c, int slot) { step(c, workspaces_[static_cast<size_t>(slot)]); });
+    return;
+  }
+  for (int c = 0; c < settings_.channelCount; ++c) step(c, workspaces_.front());
 }
 
 void AnalysisState::ProcessBlock(int channel) {
-  ForChannels(channel, [this](int c) {
+  ForChannels(channel, [this](int c, Workspace& w) {
     SigmaProfileOf(c);
-    SpectrumOf(c);
-    VelocityOf(c);
+    SpectrumOf(c, w);
+    VelocityOf(c, w);
   });
 }
 
 void AnalysisState::ProcessAfterLoad() {
-  UpdateVelocity();
-  UpdateSpectrum();
-  UpdateSigmaProfile();
+  // Channel by channel the order of the steps is the same as all velocities, then all
+  // spectra, then all sigma profiles: no step reads another channel.
+  ForChannels(-1, [this](int c, Workspace& w) {
+    VelocityOf(c, w);
+    SpectrumOf(c, w);
+    SigmaProfileOf(c);
+  });
 }
 
 void AnalysisState::UpdateSigmaProfile(int channel) {
-  ForChannels(channel, [this](int c) { SigmaProfileOf(c); });
+  ForChannels(channel, [this](int c, Workspace&) { SigmaProfileOf(c); });
 }
 
 void AnalysisState::UpdateSpectrum(int channel) {
-  ForChannels(channel, [this](int c) { SpectrumOf(c); });
+  ForChannels(channel, [this](int c, Workspace& w) { SpectrumOf(c, w); });
 }
 
 void AnalysisState::UpdateVelocity(int channel) {
-  ForChannels(channel, [this](int c) { VelocityOf(c); });
+  ForChannels(channel, [this](int c, Workspace& w) { VelocityOf(c, w); });
 }
 
-void AnalysisState::SpectrumOf(int channel) {
+void AnalysisState::SpectrumOf(int channel, Workspace& workspace) {
   if (channel < settings_.linkedChannels) return;
   ChannelReadings& reading = readings_[static_cast<size_t>(channel)];
   std::span<float> average = Psd(channel);
@@ -144,24 +191,41 @@ void AnalysisState::SpectrumOf(int channel) {
   }
   reading.averageStarted = true;
 
-  std::span<const float> block = Samples(channel);
-  std::span<float> input = transform_->Input();
-  for (size_t i = 0; i < input.size(); ++i) input[i] = block[i] * window_[i];
-  transform_->Execute();
-  std::span<const std::complex<float>> lines = transform_->Output();
+  RealTransform& transform = *workspace.transform;
+  const float* block = Samples(channel).data();
+  const float* window = window_.data();
+  float* input = transform.Input().data();
+  const size_t n = transform.Input().size();
+  for (size_t i = 0; i < n; ++i) input[i] = block[i] * window[i];
+  transform.Execute();
+  // Real and imaginary parts side by side, as FFTW lays out its complex values.
+  const float* lines = reinterpret_cast<const float*>(transform.Output().data());
 
   const double fs = settings_.sampleRate;
   const double lineCount = settings_.lines;
   const auto density = static_cast<float>(settings_.accelerationScale * settings_.accelerationScale /
                                           (lineCount * fs * settings_.densityScale));
-  double bandSum = 0.0;
-  for (int i = 0; i < settings_.lines; ++i) {
-    const std::complex<float> x = lines[static_cast<size_t>(i)];
-    const float power = density * (x.real() * x.real() + x.imag() * x.imag());
-    if (i >= band_.first && i < band_.end) bandSum += power;
-    average[static_cast<size_t>(i)] =
-        power > kFloor ? newWeight * power + oldWeight * average[static_cast<size_t>(i)] : kFloor;
+  const auto power = [&](size_t i) {
+    const float re = lines[2 * i];
+    const float im = lines[2 * i + 1];
+    return density * (re * re + im * im);
+  };
+  float* avg = average.data();
+  const auto count = static_cast<size_t>(settings_.lines);
+  for (size_t i = 0; i < count; ++i) {
+    const float p = power(i);
+    avg[i] = p > kFloor ? newWeight * p + oldWeight * avg[i] : kFloor;
   }
+  // The band apart, so the line loop above has no test in it; four partial sums so the
+  // additions overlap.
+  double partial[4] = {0, 0, 0, 0};
+  auto i = static_cast<size_t>(band_.first);
+  const auto bandEnd = static_cast<size_t>(std::max(band_.first, band_.end));
+  for (; i + 4 <= bandEnd; i += 4) {
+    for (size_t k = 0; k < 4; ++k) partial[k] += power(i + k);
+  }
+  for (; i < bandEnd; ++i) partial[0] += power(i);
+  const double bandSum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
   // The band power is taken back from the density unit to the acceleration unit, so the
   // reading stays in the acceleration unit whichever density unit is shown.
   const double bandPower = bandSum * (fs / (2.0 * lineCount)) * settings_.densityScale /
@@ -173,7 +237,7 @@ void AnalysisState::SpectrumOf(int channel) {
   if (!(reading.rms >= kFloor)) reading.rms = kFloor;
 }
 
-void AnalysisState::VelocityOf(int channel) {
+void AnalysisState::VelocityOf(int channel, Workspace& workspace) {
   ChannelReadings& reading = readings_[static_cast<size_t>(channel)];
   std::span<float> velocity = VelocityWaveform(channel);
   if (!Enabled(channel)) {
@@ -183,7 +247,7 @@ void AnalysisState::VelocityOf(int channel) {
   }
   const double fs = settings_.sampleRate;
   const double scale = settings_.accelerationScale * kInchPerSecondSquaredPerG / (fs * settings_.velocityScale);
-  DampedIntegrate(Samples(channel), velocity, IntegratorOmega(fs), scale);
+  integrator_.Run(Samples(channel), velocity, scale, workspace.scratch);
   RemoveStraightLine(velocity);
   const double rms = RootMeanSquare(velocity);
   reading.velocityRms = rms == 0.0 ? kFloor : static_cast<float>(rms);

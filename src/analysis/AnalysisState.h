@@ -11,6 +11,9 @@
 
 #include "analysis/AnalysisSettings.h"
 #include "analysis/Axes.h"
+#include "analysis/Velocity.h"
+
+namespace kelvora::platform { class WorkerPool; }
 
 namespace kelvora::analysis {
 
@@ -45,6 +48,13 @@ class AnalysisState {
   // histograms. Returns false, leaving the state empty, when memory runs out.
   bool Configure(const AnalysisSettings& settings);
   const AnalysisSettings& Settings() const { return settings_; }
+
+  // Shares the channels of every step out over the pool's threads (null: all on the
+  // calling thread). Channels are independent, so the results are the same either way.
+  // Takes effect at once when configured (allocating each thread's transform and
+  // scratch); false, leaving the state empty, when memory runs out. The pool must
+  // outlive this state or be replaced first.
+  bool UseWorkers(platform::WorkerPool* pool);
 
   // Per block, channel by channel: sigma profile and fatigue rate (from the previous
   // block's RMS), spectrum and RMS, velocity waveform. A channel outside 0..V-1 means
@@ -83,15 +93,30 @@ class AnalysisState {
   LineRange Band() const { return band_; }
 
  private:
+  // What one thread needs for a channel's steps: its own transform arrays (the plan is
+  // shared; executing it on separate arrays is safe from several threads) and scratch.
+  struct Workspace {
+    std::unique_ptr<RealTransform> transform;
+    std::vector<double> scratch;   // N values
+    Workspace();
+    Workspace(Workspace&&) noexcept;
+    Workspace& operator=(Workspace&&) noexcept;
+    ~Workspace();
+  };
+
   template <typename Step>
   void ForChannels(int channel, Step step);
-  void SpectrumOf(int channel);
-  void VelocityOf(int channel);
+  bool BuildWorkspaces();
+  void Clear();
+  void SpectrumOf(int channel, Workspace& workspace);
+  void VelocityOf(int channel, Workspace& workspace);
   void SigmaProfileOf(int channel);
   bool Enabled(int channel) const;
 
   AnalysisSettings settings_;
-  std::unique_ptr<RealTransform> transform_;
+  platform::WorkerPool* pool_ = nullptr;
+  std::vector<Workspace> workspaces_;   // one per thread of the pool; empty until configured
+  DampedIntegrator integrator_;
   std::vector<float> window_;
   std::vector<float> frequency_;
   std::vector<float> sigmaAxis_;

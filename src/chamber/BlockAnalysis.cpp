@@ -9,7 +9,7 @@
 
 namespace kelvora::chamber {
 
-BlockAnalysis::BlockAnalysis() = default;
+BlockAnalysis::BlockAnalysis(int threads) : pool_(threads) {}
 BlockAnalysis::~BlockAnalysis() = default;
 
 void BlockAnalysis::Reset() { state_.reset(); }
@@ -22,6 +22,10 @@ bool BlockAnalysis::Process(CChamberDoc& doc, double rmsSmoothing, int linkedCha
   if (!state_) {
     state_ = ConfiguredAnalysis(settings, "the vibration analysis of the running test");
     if (!state_) return false;
+    if (!state_->UseWorkers(pool_.Threads() > 1 ? &pool_ : nullptr)) {
+      state_.reset();
+      return false;
+    }
   } else if (!state_->Configure(settings)) {
     state_.reset();
     return false;

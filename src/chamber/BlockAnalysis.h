@@ -6,6 +6,8 @@
 // from block to block, since the averages and the fatigue rate build on earlier blocks.
 #include <memory>
 
+#include "platform/WorkerPool.h"
+
 namespace kelvora::analysis { class AnalysisState; }
 
 namespace kelvora::chamber {
@@ -14,7 +16,9 @@ class CChamberDoc;
 
 class BlockAnalysis {
  public:
-  BlockAnalysis();
+  // The channels are shared out over `threads` threads, the calling one included (1: all
+  // on the caller); the workers stay for the life of this object.
+  explicit BlockAnalysis(int threads = platform::WorkerPool::DefaultThreads());
   ~BlockAnalysis();
   BlockAnalysis(const BlockAnalysis&) = delete;
   BlockAnalysis& operator=(const BlockAnalysis&) = delete;
@@ -27,6 +31,7 @@ class BlockAnalysis {
   void Reset();
 
  private:
+  platform::WorkerPool pool_;
   std::unique_ptr<analysis::AnalysisState> state_;
 };
 

@@ -55,20 +55,33 @@ void CChamberDoc::ReadChannelDefaults() {
   CopyChannelLabels(LoadChannelLabels(app::ChamberIni(context_.folders)), *this);
 }
 
-void CChamberDoc::ClearRecordedData() {
+void WrittenArrays::Mark(const void* array, std::size_t count) {
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (arrays_[i] == array) {
+      counts_[i] = std::max(counts_[i], count);
+      return;
+    }
+  }
+  if (size_ == arrays_.size()) return;   // not a recorded array: nothing will ask
+  arrays_[size_] = array;
+  counts_[size_] = count;
+  ++size_;
+}
+
+std::size_t WrittenArrays::Count(const void* array) const {
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (arrays_[i] == array) return counts_[i];
+  }
+  return 0;
+}
+
+RecordClearing CChamberDoc::ResetRecordedData() {
   // Entries past the capacity and the block length never hold data that anyone reads
   // (growth fills them forward first), so only the used part needs clearing.
-  const auto records = static_cast<std::size_t>(
+  RecordClearing clearing;
+  clearing.records = static_cast<std::size_t>(
       std::clamp(std::max(recordCapacity, kInitialRecordCapacity), 0, kMaxSamples));
-  recordTime.ZeroFirst(records);
-  recordVibController.ZeroFirst(records);
-  for (auto& a : recordTemp) a.ZeroFirst(records);
-  for (auto& a : recordHumidity) a.ZeroFirst(records);
-  for (auto& a : recordVibRms) a.ZeroFirst(records);
-  for (auto& a : recordFatigueRate) a.ZeroFirst(records);
-  const auto block = static_cast<std::size_t>(std::clamp(blockLength, 0, kMaxBlockLength));
-  for (auto& a : vibBlock) a.ZeroFirst(block);
-  for (auto& a : spectrum) a.ZeroFirst(block / 2);
+  clearing.block = static_cast<std::size_t>(std::clamp(blockLength, 0, kMaxBlockLength));
   recordCount = 0;
   recordCapacity = kInitialRecordCapacity;
   auxTableSize = -1;
@@ -81,10 +94,29 @@ void CChamberDoc::ClearRecordedData() {
   runReserved = 0;
   limitedTempSP = kOffMarker;
   limitedTempTime = 0;
+  return clearing;
 }
 
-void CChamberDoc::ResetToDefaults() {
-  ClearRecordedData();   // before the profile, whose block length says what to clear
+void CChamberDoc::ClearRecordedArrays(const RecordClearing& clearing) {
+  auto clear = [&](auto& array, std::size_t count) {
+    const std::size_t from = std::min(clearing.written.Count(array.data()), count);
+    std::fill(array.data() + from, array.data() + std::min(count, array.size()), 0.0f);
+  };
+  clear(recordTime, clearing.records);
+  clear(recordVibController, clearing.records);
+  for (auto& a : recordTemp) clear(a, clearing.records);
+  for (auto& a : recordHumidity) clear(a, clearing.records);
+  for (auto& a : recordVibRms) clear(a, clearing.records);
+  for (auto& a : recordFatigueRate) clear(a, clearing.records);
+  for (auto& a : vibBlock) clear(a, clearing.block);
+  for (auto& a : spectrum) clear(a, clearing.block / 2);
+}
+
+void CChamberDoc::ResetToDefaults() { ClearRecordedArrays(ResetToDefaultsForRead()); }
+
+RecordClearing CChamberDoc::ResetToDefaultsForRead() {
+  // Before the profile, whose block length says what to clear.
+  const RecordClearing clearing = ResetRecordedData();
   static_cast<ChamberProfile&>(*this) = ChamberProfile{};
 
   const ControllerCapabilities& caps = context_.controller;
@@ -115,6 +147,7 @@ void CChamberDoc::ResetToDefaults() {
   spectrumLength = blockLength / 2;
   currentPoint = 0;
   BuildDemandCurve();
+  return clearing;
 }
 
 bool CChamberDoc::CopyProfileFrom(const CChamberDoc& other) {

@@ -66,6 +66,28 @@ struct LoadSummary {
   int version = 0;
 };
 
+// The arrays a file read wrote, and how many leading entries of each.
+class WrittenArrays {
+ public:
+  void Mark(const void* array, std::size_t count);
+  std::size_t Count(const void* array) const;   // 0 when the read did not write it
+
+ private:
+  // Every record array, waveform block and spectrum fits; a file that repeats a
+  // section marks the same array again.
+  std::array<const void*, 128> arrays_{};
+  std::array<std::size_t, 128> counts_{};
+  std::size_t size_ = 0;
+};
+
+// The recorded arrays a reset leaves to be cleared: the leading entries that could hold
+// data, and what a file read has written over since.
+struct RecordClearing {
+  std::size_t records = 0;   // of each record array
+  std::size_t block = 0;     // of each waveform block; half as many of each spectrum
+  WrittenArrays written;
+};
+
 // Cell columns of the segment table that take a number or "off".
 enum class PointField { Time, Temperature, Deviation, Humidity, Vibration };
 enum class RateQuantity { Temperature, Humidity };
@@ -85,6 +107,12 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
 
   // --- profile ---
   void ResetToDefaults();
+  // ResetToDefaults for reading a file over the document: the recorded arrays are left
+  // to ClearRecordedArrays after the read, which clears each only past what the file
+  // wrote. A data file writes nearly all of them: clearing megabytes first only to
+  // overwrite them cost as much as reading the file.
+  RecordClearing ResetToDefaultsForRead();
+  void ClearRecordedArrays(const RecordClearing& clearing);
   bool CopyProfileFrom(const CChamberDoc& other);
   double TotalTimeMinutes() const;
   void BuildDemandCurve();
@@ -197,7 +225,7 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
 
  private:
   CChamberDoc(const CChamberDoc&) = default;   // only through Snapshot
-  void ClearRecordedData();
+  RecordClearing ResetRecordedData();
   void ReadChannelDefaults();
 
   ChamberDocContext context_;

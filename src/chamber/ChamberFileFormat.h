@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvora::chamber::file {
 
 inline constexpr std::int32_t kMagic = 201238;             // 0x00031216
@@ -102,19 +106,41 @@ enum Tag : std::int32_t {
 };
 
 // Sum of the data bytes as signed 8-bit values, minus one.
-// Summed in blocks of a fixed length, which compilers turn into vector adds: record
-// sections are megabytes, and a byte at a time the sum cost more than the disk.
+// Record sections are megabytes, and the sum must keep up with the disk. A signed byte
+// b is (b XOR 0x80) - 128 as an unsigned one, and unsigned bytes are summed sixteen at a
+// time by one instruction (psadbw) where the machine has it.
 inline std::int32_t Checksum(std::span<const std::uint8_t> data) {
-  constexpr std::size_t kBlock = 64;
-  std::uint32_t sum = 0;
+  const std::uint8_t* p = data.data();
+  const std::size_t n = data.size();
+  std::uint64_t sum = 0;
   std::size_t i = 0;
-  for (; i + kBlock <= data.size(); i += kBlock) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = zero;
+  __m128i b = zero;
+  auto bytes16 = [&](std::size_t at) {
+    return _mm_sad_epu8(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), flip), zero);
+  };
+  for (; i + 32 <= n; i += 32) {
+    a = _mm_add_epi64(a, bytes16(i));
+    b = _mm_add_epi64(b, bytes16(i + 16));
+  }
+  for (; i + 16 <= n; i += 16) a = _mm_add_epi64(a, bytes16(i));
+  const __m128i both = _mm_add_epi64(a, b);
+  sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both)) +
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both))) - 128u * i;
+#else
+  // Summed in blocks of a fixed length, which compilers turn into vector adds.
+  constexpr std::size_t kBlock = 64;
+  for (; i + kBlock <= n; i += kBlock) {
     std::int32_t block = 0;
-    for (std::size_t j = 0; j < kBlock; ++j) block += static_cast<std::int8_t>(data[i + j]);
+    for (std::size_t j = 0; j < kBlock; ++j) block += static_cast<std::int8_t>(p[i + j]);
     sum += static_cast<std::uint32_t>(block);
   }
-  for (; i < data.size(); ++i) sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(data[i])));
-  return static_cast<std::int32_t>(sum - 1u);
+#endif
+  for (; i < n; ++i) sum += static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(p[i])));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) - 1u);
 }
 
 template <typename T>

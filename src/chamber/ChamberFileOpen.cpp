@@ -20,10 +20,10 @@ bool CChamberDoc::Serialize(std::span<const std::uint8_t> bytes) {
 }
 
 bool CChamberDoc::OpenFile(const std::string& path, bool rememberAsLastTest) {
-  std::string bytes;
+  platform::FileBytes bytes;
   if (!platform::ReadWholeFile(path, bytes)) return false;
   SetComplete(false);
-  Serialize(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  Serialize(bytes.Span());
   SetModified(false);
   // The demand arrays read from a data file are replaced by the curve of its profile.
   BuildDemandCurve();

@@ -174,9 +174,10 @@ bool ChamberFileReader::Read(LoadSummary& summary) {
   summary_.version = version_;
   summary_.dataFile = type_ == file::kTypeData;
 
-  doc_.ResetToDefaults();
+  clearing_ = doc_.ResetToDefaultsForRead();
   app::UnitFactors fileUnits;
   if (!FirstPass(fileUnits)) {
+    doc_.ClearRecordedArrays(clearing_);
     summary = summary_;
     return false;
   }
@@ -200,6 +201,7 @@ bool ChamberFileReader::Read(LoadSummary& summary) {
     if (doc_.documentMode == 2 && !summary_.hadDemandTime) doc_.BuildDemandCurve();
   }
   doc_.ConvertUnits(fileUnits, current);
+  doc_.ClearRecordedArrays(clearing_);
   summary = summary_;
   return complete;
 }

@@ -55,6 +55,7 @@ class ChamberFileReader {
   bool warnedUnknown_ = false;
   unsigned pointTableSeen_ = 0;   // bits of kPointTable read by the second pass
   LoadSummary summary_;
+  RecordClearing clearing_;   // the recorded arrays' clearing, done once the read is over
   // Counts from the sizes section; -1 until it is read, so sections sized by them fail
   // their length check when they come first.
   int N_ = -1, T_ = -1, H_ = -1, V_ = -1, A_ = -1, D_ = -1, R_ = -1, B_ = -1, S_ = -1;

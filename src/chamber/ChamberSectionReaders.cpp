@@ -303,8 +303,10 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
   const long long r4 = R_ * 4LL;
   auto readSamples = [&](float* target, std::size_t capacity, long long expected) {
     const auto data = Take(header, expected);
-    if (data) CopyInto(target, capacity, *data);
-    return data.has_value();
+    if (!data) return false;
+    CopyInto(target, capacity, *data);
+    clearing_.written.Mark(target, std::min(data->size() / sizeof(float), capacity));
+    return true;
   };
   auto inRange = [&](std::int32_t base, int count) { return tag >= base && tag < base + count; };
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,11 @@ constexpr int kMaxLinkDepth = 40;
 
 void SetError(std::string* error, const std::string& what, int code) {
   if (error) *error = what + ": " + std::strerror(code);
+}
+
+ReadResult MissingNamed(ReadResult result, const std::filesystem::path& file, std::string* error) {
+  if (result == ReadResult::Missing && error) *error = "cannot read " + file.string() + ": no such file";
+  return result;
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -212,31 +219,59 @@ bool CheckInputFile(const std::filesystem::path& file, std::string* error, std::
   off_t size = 0;
   const int fd = OpenInput(file, error, maxBytes, result, size);
   if (fd >= 0) ::close(fd);
-  if (result == ReadResult::Missing && error) *error = "cannot read " + file.string() + ": no such file";
+  MissingNamed(result, file, error);
   return fd >= 0;
 }
 
-ReadResult ReadExistingFile(const std::filesystem::path& file, std::string& bytes, std::string* error,
-                            std::uintmax_t maxBytes) {
+namespace {
+
+// Buffers the whole-file read fills: Grow keeps the bytes read so far and returns where
+// the rest goes.
+struct StringSink {
+  std::string bytes;
+  char* Grow(std::size_t size) {
+    bytes.resize(size);
+    return bytes.data();
+  }
+  void Finish(std::size_t size) { bytes.resize(size); }
+};
+
+struct UnclearedSink {
+  FileBytes bytes;
+  std::size_t capacity = 0;
+  char* Grow(std::size_t size) {
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (bytes.data) std::memcpy(grown.get(), bytes.data.get(), std::min(capacity, size));
+    bytes.data = std::move(grown);
+    capacity = size;
+    return reinterpret_cast<char*>(bytes.data.get());
+  }
+  void Finish(std::size_t size) { bytes.size = size; }
+};
+
+template <typename Sink>
+ReadResult ReadInto(const std::filesystem::path& file, Sink& sink, std::string* error,
+                    std::uintmax_t maxBytes) {
   ReadResult result = ReadResult::Failed;
   off_t size = 0;
   const int fd = OpenInput(file, error, maxBytes, result, size);
   if (fd < 0) return result;
   // Read straight into a buffer of the file's size: no growing, no second copy. A file
   // that grows meanwhile is read to its end, still held to the limit.
-  std::string content;
-  content.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t capacity = static_cast<std::size_t>(size) + 1;
+  char* buffer = sink.Grow(capacity);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == content.size()) {
-      if (content.size() > maxBytes) {
+    if (filled == capacity) {
+      if (capacity > maxBytes) {
         if (error) *error = "cannot read " + file.string() + ": it grew past the limit";
         ::close(fd);
         return ReadResult::Failed;
       }
-      content.resize(content.size() * 2);
+      capacity *= 2;
+      buffer = sink.Grow(capacity);
     }
-    ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+    ssize_t n = ::read(fd, buffer + filled, capacity - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       SetError(error, "cannot read " + file.string(), errno);
@@ -246,17 +281,37 @@ ReadResult ReadExistingFile(const std::filesystem::path& file, std::string& byte
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  content.resize(filled);
+  sink.Finish(filled);
   ::close(fd);
-  bytes = std::move(content);
   return ReadResult::Read;
+}
+
+}  // namespace
+
+ReadResult ReadExistingFile(const std::filesystem::path& file, std::string& bytes, std::string* error,
+                            std::uintmax_t maxBytes) {
+  StringSink sink;
+  const ReadResult result = ReadInto(file, sink, error, maxBytes);
+  if (result == ReadResult::Read) bytes = std::move(sink.bytes);
+  return result;
+}
+
+ReadResult ReadExistingFile(const std::filesystem::path& file, FileBytes& bytes, std::string* error,
+                            std::uintmax_t maxBytes) {
+  UnclearedSink sink;
+  const ReadResult result = ReadInto(file, sink, error, maxBytes);
+  if (result == ReadResult::Read) bytes = std::move(sink.bytes);
+  return result;
 }
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::string* error,
                    std::uintmax_t maxBytes) {
-  const ReadResult result = ReadExistingFile(file, bytes, error, maxBytes);
-  if (result == ReadResult::Missing && error) *error = "cannot read " + file.string() + ": no such file";
-  return result == ReadResult::Read;
+  return MissingNamed(ReadExistingFile(file, bytes, error, maxBytes), file, error) == ReadResult::Read;
+}
+
+bool ReadWholeFile(const std::filesystem::path& file, FileBytes& bytes, std::string* error,
+                   std::uintmax_t maxBytes) {
+  return MissingNamed(ReadExistingFile(file, bytes, error, maxBytes), file, error) == ReadResult::Read;
 }
 
 }  // namespace kelvora::platform

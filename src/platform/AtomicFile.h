@@ -11,6 +11,7 @@
 // device is refused without blocking on it.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,8 +52,18 @@ enum class ReadResult {
   Failed,    // it exists but could not be read, or is not a regular file, or too large
 };
 
+// A file's bytes in a buffer that is not cleared before the read fills it: for large
+// files read only to be parsed, where clearing would cost as much as the read.
+struct FileBytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+  std::span<const std::uint8_t> Span() const { return {data.get(), size}; }
+};
+
 // Whole file into memory. `error` receives the reason for Failed, naming the file.
 ReadResult ReadExistingFile(const std::filesystem::path& file, std::string& bytes,
+                            std::string* error = nullptr, std::uintmax_t maxBytes = kMaxInputFileBytes);
+ReadResult ReadExistingFile(const std::filesystem::path& file, FileBytes& bytes,
                             std::string* error = nullptr, std::uintmax_t maxBytes = kMaxInputFileBytes);
 
 // True when `file` is a regular file within the limit that can be opened for reading;
@@ -62,6 +73,8 @@ bool CheckInputFile(const std::filesystem::path& file, std::string* error = null
 
 // Whole file into memory; false when it is missing or cannot be read.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::string* error = nullptr,
+                   std::uintmax_t maxBytes = kMaxInputFileBytes);
+bool ReadWholeFile(const std::filesystem::path& file, FileBytes& bytes, std::string* error = nullptr,
                    std::uintmax_t maxBytes = kMaxInputFileBytes);
 
 }  // namespace kelvora::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -67,6 +68,63 @@ TEST(CountHalfCyclePeaks, PeaksBeyondTenSigmaAndAMissingRmsStayInRange) {
   const std::vector<float> zeros{1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
   CountHalfCyclePeaks(zeros, 0.0, 1000.0, histogram);
   EXPECT_EQ(NonZeroBins(histogram), (std::vector<int>{161, 320}));
+}
+
+// The walk sample by sample, as written down: the block is walked in pieces, and the
+// pieces' joins must neither lose, split nor double-count a half-cycle.
+std::vector<float> PlainHalfCycleCount(const std::vector<float>& x, double rms, double rate, size_t bins) {
+  std::vector<float> h(bins, 0.0f);
+  const double centre = static_cast<double>(bins) / 2.0;
+  auto add = [&](float peak) {
+    double bin = std::floor(centre + 16.0 * (peak / rms) + 0.5);
+    if (std::isnan(bin)) bin = std::floor(centre + 0.5);
+    bin = std::clamp(bin, 0.0, static_cast<double>(bins - 1));
+    h[static_cast<size_t>(bin)] += 1.0f;
+  };
+  float peak = x[0];
+  bool positive = x[0] > 0.0f;
+  size_t changes = 0, first = 0, last = 0;
+  for (size_t j = 1; j < x.size(); ++j) {
+    if ((x[j] > 0.0f) != positive) {
+      add(peak);
+      if (changes++ == 0) first = j;
+      last = j;
+      positive = x[j] > 0.0f;
+      peak = x[j];
+    } else if (std::fabs(x[j]) > std::fabs(peak)) {
+      peak = x[j];
+    }
+  }
+  const double samples = changes >= 2 ? static_cast<double>(last - first) : static_cast<double>(x.size());
+  for (float& v : h) v *= static_cast<float>(rate / samples);
+  return h;
+}
+
+TEST(CountHalfCyclePeaks, PiecesCountAsTheSampleBySampleWalk) {
+  struct Case {
+    const char* name;
+    std::vector<float> x;
+  };
+  std::vector<Case> cases;
+  std::vector<float> noise(65536);
+  testing::FillNoise(noise, 3, 2.0);
+  cases.push_back({"noise", noise});
+  std::vector<float> tone(4099);   // long half-cycles across the cuts, and zeros
+  testing::FillSine(tone, 1.5, 37.0);
+  for (size_t i = 0; i < tone.size(); i += 97) tone[i] = 0.0f;
+  cases.push_back({"tone with zeros", tone});
+  std::vector<float> slow(8192);   // one change only: too few to cut
+  testing::FillSine(slow, 1.0, 0.7);
+  cases.push_back({"slow", slow});
+  cases.push_back({"square", Square(20000, 300, 1.0f)});
+  std::vector<float> shortBlock(700);
+  testing::FillNoise(shortBlock, 4);
+  cases.push_back({"short", shortBlock});
+  for (const Case& c : cases) {
+    std::vector<float> histogram(321);
+    CountHalfCyclePeaks(c.x, 0.9, 51200.0, histogram);
+    EXPECT_EQ(histogram, PlainHalfCycleCount(c.x, 0.9, 51200.0, 321)) << c.name;
+  }
 }
 
 TEST(SigmaAxis, RunsFromMinusTenToTenInSixteenths) {

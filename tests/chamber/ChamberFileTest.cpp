@@ -189,6 +189,46 @@ TEST_F(ChamberFileTest, DataFileRoundTripKeepsRecordsDemandAndRunFields) {
   EXPECT_EQ(FixedText(copy->auxLabels[31]), "Door");
 }
 
+// A read over a document that held longer records leaves none of them behind: arrays the
+// file writes keep only its values, the others (and one whose section is damaged) are
+// cleared over the old extent.
+TEST_F(ChamberFileTest, ReadOverLongerRecordsLeavesNoneOfThemBehind) {
+  doc->recordCapacity = 4600;
+  doc->recordCount = 5;
+  for (int i = 0; i < 5; ++i) {
+    doc->recordTime[i] = 0.5f * i;
+    doc->recordTemp[0][i] = 25.0f + i;
+    doc->recordTemp[1][i] = 35.0f + i;
+  }
+  for (const bool damaged : {false, true}) {
+    RawFile f = Split(doc->BuildDataFile());
+    if (damaged) f.Find(file::kRecordTempBase + 1)->checksumDelta = 1;
+    auto old = MakeDoc();
+    old->recordCapacity = 30000;
+    old->recordCount = 30000;
+    for (int i = 0; i < 30000; ++i) {
+      for (auto& a : old->recordTemp) a[i] = 9.0f;
+      for (auto& a : old->recordVibRms) a[i] = 9.0f;
+      old->recordTime[i] = 9.0f;
+    }
+    for (int i = 0; i < old->blockLength; ++i) old->vibBlock[9][i] = 9.0f;
+    for (int i = 0; i < old->blockLength / 2; ++i) old->spectrum[9][i] = 9.0f;
+    EXPECT_EQ(Load(*old, Join(f)), !damaged);
+    auto cleared = [](const auto& a, int from, int to) {
+      return std::all_of(a.data() + from, a.data() + to, [](float v) { return v == 0.0f; });
+    };
+    EXPECT_FLOAT_EQ(old->recordTemp[0][4], 29.0f) << damaged;
+    EXPECT_FLOAT_EQ(old->recordTemp[0][4599], 29.0f) << "filled forward";
+    EXPECT_TRUE(cleared(old->recordTemp[0], 4600, 30000)) << damaged;
+    EXPECT_EQ(old->recordTemp[1][4] == 39.0f, !damaged);
+    if (damaged) EXPECT_TRUE(cleared(old->recordTemp[1], 0, 30000));
+    EXPECT_TRUE(cleared(old->recordTemp[9], 0, 30000)) << damaged;
+    EXPECT_TRUE(cleared(old->recordVibRms[12], 0, 30000)) << damaged;
+    EXPECT_TRUE(cleared(old->vibBlock[9], 0, old->blockLength)) << damaged;
+    EXPECT_TRUE(cleared(old->spectrum[9], 0, old->blockLength / 2)) << damaged;
+  }
+}
+
 TEST_F(ChamberFileTest, SaveAndLoadCyclesKeepEveryRecord) {
   doc->recordCount = 3;
   for (int i = 0; i < 3; ++i) doc->recordTime[i] = 1.0f + i;
