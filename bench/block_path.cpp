@@ -5,12 +5,12 @@
 // alone, and shared out over two threads (this machine's two cores). Wall time counts
 // here (the work is spread over threads), so repeat the run and compare minima: the
 // machine is shared. "blockPercent" is the time as a percentage of the block duration;
-// the target is below 0.5 %. The update runs on the user-interface thread and waits for
-// the whole path, so the same figure is how long a tick with a new block takes.
+// the target is below 0.5 %.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "VibrationSignal.h"
@@ -36,28 +36,46 @@ std::vector<double> DeviceBuffer() {
   return buffer;
 }
 
-void BlockPath(benchmark::State& state, int threads) {
-  using namespace kelvora;
-  chamber::ChamberDocContext context;
-  auto doc = chamber::CreateChamberDoc(context);
-  const analysis::AnalysisSettings s = bench::BlockSettings();
-  doc->sampleRate = static_cast<float>(s.sampleRate);
-  doc->blockLength = s.blockLength;
-  doc->spectrumLength = s.lines;
-  doc->psdAveraging = s.psdAveraging;
-  doc->vibInUse.fill(1);
-  chamber::BlockAnalysis analysis(threads);
-  const std::vector<double> device = DeviceBuffer();
-  const daq::ChannelScaling scaling{1.0, 0.5, 100.0};
-  std::array<double, kChannels> dcOffset{};
-  auto block = [&] {
+// A document with 16 channels in use, its block analysis, and the device's block.
+struct PathFixture {
+  explicit PathFixture(int threads) : analysis(threads), device(DeviceBuffer()) {
+    using namespace kelvora;
+    const analysis::AnalysisSettings s = bench::BlockSettings();
+    doc->sampleRate = static_cast<float>(s.sampleRate);
+    doc->blockLength = s.blockLength;
+    doc->spectrumLength = s.lines;
+    doc->psdAveraging = s.psdAveraging;
+    doc->vibInUse.fill(1);
+  }
+  // The copy into the document's blocks and the calibration.
+  void TakeBlock() {
     for (int c = 0; c < kChannels; ++c) {
       const double* from = device.data() + static_cast<size_t>(c) * kBlock;
       float* to = doc->vibBlock[static_cast<size_t>(c)].data();
       std::transform(from, from + kBlock, to, [](double v) { return static_cast<float>(v); });
-      daq::ScaleBlock({to, kBlock}, scaling, 1.0, dcOffset[static_cast<size_t>(c)]);
+      kelvora::daq::ScaleBlock({to, kBlock}, scaling, 1.0, dcOffset[static_cast<size_t>(c)]);
     }
-    return analysis.Process(*doc, 0.0, 0);
+  }
+
+  kelvora::chamber::ChamberDocContext context;
+  std::unique_ptr<kelvora::chamber::CChamberDoc> doc = kelvora::chamber::CreateChamberDoc(context);
+  kelvora::chamber::BlockAnalysis analysis;
+  std::vector<double> device;
+  kelvora::daq::ChannelScaling scaling{1.0, 0.5, 100.0};
+  std::array<double, kChannels> dcOffset{};
+};
+
+void SetBlockPercent(benchmark::State& state) {
+  state.counters["blockPercent"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBlockSeconds / 100.0,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BlockPath(benchmark::State& state, int threads) {
+  PathFixture f(threads);
+  auto block = [&f] {
+    f.TakeBlock();
+    return f.analysis.Process(*f.doc, 0.0, 0);
   };
   if (!block()) {   // the first block has no RMS yet
     state.SkipWithError("out of memory");
@@ -65,12 +83,46 @@ void BlockPath(benchmark::State& state, int threads) {
   }
   for (auto _ : state) {
     block();
-    benchmark::DoNotOptimize(doc->lastVibRms[0]);
+    benchmark::DoNotOptimize(f.doc->lastVibRms[0]);
   }
-  state.counters["blockPercent"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kBlockSeconds / 100.0,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetBlockPercent(state);
 }
+
+// What the I/O update holds the user-interface thread for: the tick that takes a new
+// block (copy, calibration and the first four channels' analysis), and each of the
+// following ticks (four channels more). The aim is below 5 ms per tick.
+constexpr int kChannelsPerTick = 4;
+
+void BM_TickWithNewBlockTwoThreads(benchmark::State& state) {
+  PathFixture f(2);
+  f.TakeBlock();
+  f.analysis.Process(*f.doc, 0.0, 0);   // sets the analysis up outside the timing
+  for (auto _ : state) {
+    f.TakeBlock();
+    f.analysis.Start(*f.doc, 0.0, 0);
+    f.analysis.Continue(*f.doc, kChannelsPerTick);
+    state.PauseTiming();
+    f.analysis.Continue(*f.doc, kChannels);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TickWithNewBlockTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FollowingTickTwoThreads(benchmark::State& state) {
+  PathFixture f(2);
+  f.TakeBlock();
+  f.analysis.Process(*f.doc, 0.0, 0);
+  for (auto _ : state) {
+    if (!f.analysis.Pending()) {
+      state.PauseTiming();
+      f.TakeBlock();
+      f.analysis.Start(*f.doc, 0.0, 0);
+      state.ResumeTiming();
+    }
+    f.analysis.Continue(*f.doc, kChannelsPerTick);
+  }
+}
+BENCHMARK(BM_FollowingTickTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlockPathOneThread(benchmark::State& state) { BlockPath(state, 1); }
 BENCHMARK(BM_BlockPathOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();

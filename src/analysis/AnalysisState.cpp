@@ -141,11 +141,29 @@ void AnalysisState::ForChannels(int channel, Step step) {
 }
 
 void AnalysisState::ProcessBlock(int channel) {
-  ForChannels(channel, [this](int c, Workspace& w) {
-    SigmaProfileOf(c);
-    SpectrumOf(c, w);
-    VelocityOf(c, w);
-  });
+  ForChannels(channel, [this](int c, Workspace& w) { BlockStepsOf(c, w); });
+}
+
+void AnalysisState::ProcessBlockChannels(std::span<const int> channels) {
+  if (workspaces_.empty()) return;
+  const auto valid = [this](int c) { return c >= 0 && c < settings_.channelCount; };
+  const int count = static_cast<int>(channels.size());
+  if (pool_ != nullptr && workspaces_.size() > 1 && count > 1) {
+    pool_->Run(count, [&](int i, int slot) {
+      const int c = channels[static_cast<size_t>(i)];
+      if (valid(c)) BlockStepsOf(c, workspaces_[static_cast<size_t>(slot)]);
+    });
+    return;
+  }
+  for (int c : channels) {
+    if (valid(c)) BlockStepsOf(c, workspaces_.front());
+  }
+}
+
+void AnalysisState::BlockStepsOf(int channel, Workspace& workspace) {
+  SigmaProfileOf(channel);
+  SpectrumOf(channel, workspace);
+  VelocityOf(channel, workspace);
 }
 
 void AnalysisState::ProcessAfterLoad() {

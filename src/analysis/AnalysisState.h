@@ -60,6 +60,9 @@ class AnalysisState {
   // block's RMS), spectrum and RMS, velocity waveform. A channel outside 0..V-1 means
   // all channels.
   void ProcessBlock(int channel = -1);
+  // The same for the listed channels only, shared over the pool; a caller that spreads
+  // one block over several calls lists every channel once.
+  void ProcessBlockChannels(std::span<const int> channels);
   // After a data file is loaded, for all channels: velocity, spectrum, sigma profile.
   void ProcessAfterLoad();
 
@@ -108,6 +111,8 @@ class AnalysisState {
   void ForChannels(int channel, Step step);
   bool BuildWorkspaces();
   void Clear();
+  // A block's steps for one channel, in their order.
+  void BlockStepsOf(int channel, Workspace& workspace);
   void SpectrumOf(int channel, Workspace& workspace);
   void VelocityOf(int channel, Workspace& workspace);
   void SigmaProfileOf(int channel);

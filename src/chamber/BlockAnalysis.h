@@ -27,12 +27,24 @@ class BlockAnalysis {
   // `linkedChannels` channels have their readings from the vibration application and
   // keep them. False, with the document's readings unchanged, when memory runs out.
   bool Process(CChamberDoc& doc, double rmsSmoothing, int linkedChannels);
+
+  // The same block in parts, so that no single call holds the user-interface thread
+  // long: Start takes the document's blocks (a block still pending is finished first),
+  // each Continue analyses up to `channels` more analysed channels (disabled and linked
+  // ones are passed over without counting) and gives the document their readings.
+  bool Start(CChamberDoc& doc, double rmsSmoothing, int linkedChannels);
+  void Continue(CChamberDoc& doc, int channels);
+  bool Pending() const { return state_ != nullptr && next_ < channels_; }
+
   // Averages and readings start afresh with the next block.
   void Reset();
 
  private:
   platform::WorkerPool pool_;
   std::unique_ptr<analysis::AnalysisState> state_;
+  int channels_ = 0;   // of the block taken by Start
+  int linked_ = 0;
+  int next_ = 0;       // the first channel not yet analysed
 };
 
 }  // namespace kelvora::chamber

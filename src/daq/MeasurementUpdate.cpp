@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kChannels = 16;
 constexpr int kLinkedChannels = 8;
+// Analysed channels per tick: 16 channels of 65 536 samples take four ticks of about
+// 1 ms each on two cores instead of one tick of 5 to 9 ms.
+constexpr int kAnalysedChannelsPerTick = 4;
 constexpr int kMaxIoUpdateRateMs = 10000;
 constexpr double kTemperatureSmoothing = 0.7;   // weight of the previous reading
 
@@ -81,6 +84,8 @@ void MeasurementUpdate::OnControlTimer(int elapsedMs) {
     for (double& silent : silentMs_) silent += ms;
   }
   FollowDocumentRate(*doc);
+  // The channels of the last block not analysed yet: a few per tick.
+  analysis_->Continue(*doc, kAnalysedChannelsPerTick);
 
   if (collectionMs_ >= ioUpdateRateMs_ || collectionMs_ < 0) {
     CollectVibration(*doc);
@@ -131,9 +136,15 @@ void MeasurementUpdate::ProcessBlock(chamber::CChamberDoc& doc, int firstChannel
     const ChannelScaling scaling{calibration_.gain[k], calibration_.offset[k], calibration_.mvSensitivity[k]};
     ScaleBlock({doc.vibBlock[k].data(), length}, scaling, unitFactor, dcOffset_[k]);
   }
+  // The output follows the levels of the whole previous block.
+  analysis_->Continue(doc, kChannels);
   SendOutput(doc);
   const int linked = firstChannel > 0 ? kLinkedChannels : 0;
-  if (!analysis_->Process(doc, rmsSmoothing_, linked)) {
+  // The analysis is spread over this and the next ticks, so that no tick holds the
+  // user-interface thread for the whole block.
+  if (analysis_->Start(doc, rmsSmoothing_, linked)) {
+    analysis_->Continue(doc, kAnalysedChannelsPerTick);
+  } else {
     platform::LogError("the vibration block could not be analysed: out of memory");
   }
 }
