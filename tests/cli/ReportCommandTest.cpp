@@ -100,7 +100,7 @@ TEST_F(ReportCommand, UsageAndFailures) {
   const test::CliOutcome missing = Run({"report", qcp, (root / "none.rtf").string(), (out() / "o.rtf").string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("Unable to open template file"), std::string::npos) << missing.err;
-  // A profile with the shipped specification template.
+  // A profile goes through the shipped profile template ("Test Specification.rtf").
   const std::string spec = (data() / "Templates" / "Chamber" / "Test Specification.rtf").string();
   const test::CliOutcome made = Run({"report", qcp, spec, (out() / "spec.txt").string()});
   ASSERT_EQ(made.status, 0) << made.err;
