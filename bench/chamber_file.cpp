@@ -8,6 +8,8 @@
 #include <string>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/ChamberFileReader.h"
+#include "chamber/ChamberFileSource.h"
 #include "chamber/ChamberJson.h"
 #include "chamber/ChamberJsonStream.h"
 #include "platform/AtomicFile.h"
@@ -20,6 +22,17 @@ struct BenchFolder {
   BenchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelvora-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data())) path = pattern;
+    WriteSettings();
+  }
+  // A settings file of the size a configured machine has, so the reads a document makes
+  // of it (channel labels, defaults) cost what they cost there.
+  void WriteSettings() const {
+    std::string text = "[System Parameters]\r\nAux Mask=3\r\n";
+    for (int k = 0; k < 120; ++k) text += "Setting " + std::to_string(k) + "=" + std::to_string(k * 37) + "\r\n";
+    text += "[Labels]\r\n";
+    for (int c = 1; c <= 16; ++c) text += "Temp" + std::to_string(c) + "=Thermocouple " + std::to_string(c) + "\r\n";
+    for (int c = 1; c <= 16; ++c) text += "Accel" + std::to_string(c) + "=Accelerometer " + std::to_string(c) + "\r\n";
+    platform::WriteFileAtomically(path / "chamber.ini", text);
   }
   ~BenchFolder() {
     std::error_code ec;
@@ -101,6 +114,23 @@ void BM_OpenDataFile(benchmark::State& state) {
       static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_OpenDataFile)->Unit(benchmark::kMillisecond);
+
+// The file's part of an open alone: read from disk into the document, without the
+// vibration analysis a data file's blocks get afterwards.
+void BM_ReadDataFileIntoDocument(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  const std::string path = (Folder().path / "read-only.qcd").string();
+  doc->SaveDataFile(path);
+  auto reader = FullDataDoc();
+  for (auto _ : state) {
+    auto source = chamber::FileChamberSource::Open(path);
+    chamber::LoadSummary summary;
+    if (!source || !chamber::ChamberFileReader(*reader, *source).Read(summary)) state.SkipWithError("read failed");
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ReadDataFileIntoDocument)->Unit(benchmark::kMillisecond);
 
 // The raw read is the plain read the open starts with: into a buffer that is not
 // cleared first. Into a string (cleared as it is sized) beside it.

@@ -9,9 +9,11 @@ namespace kelvora::chamber {
 
 namespace {
 
-// Enough for every small section of a profile in one read; a large section is read
-// past it.
-constexpr std::size_t kLookAhead = 64 * 1024;
+// The buffer: enough for the small sections at a profile's front in one read.
+constexpr std::size_t kBufferSize = 64 * 1024;
+// Read after a large section with it: the next header and a small section or two. More
+// would only be copied again out of the buffer.
+constexpr std::size_t kLookAhead = 4 * 1024;
 
 }  // namespace
 
@@ -40,8 +42,8 @@ FileChamberSource::FileChamberSource(std::filesystem::path path, std::unique_ptr
     : path_(std::move(path)),
       file_(std::move(file)),
       size_(static_cast<std::size_t>(file_->Size())),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kLookAhead)),
-      capacity_(kLookAhead) {}
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),
+      capacity_(kBufferSize) {}
 
 FileChamberSource::~FileChamberSource() = default;
 
@@ -91,7 +93,7 @@ std::size_t FileChamberSource::TakeInto(std::span<std::uint8_t> target) {
   // The buffer is used up: the rest of the section lands in place, and the bytes after
   // it in the look-ahead, in one read.
   const std::size_t rest = target.size() - fromBuffer;
-  const std::size_t ahead = std::min(capacity_, Remaining() - rest);
+  const std::size_t ahead = std::min(kLookAhead, Remaining() - rest);
   const std::size_t got = file_->Read(target.subspan(fromBuffer), std::span(buffer_.get(), ahead));
   const std::size_t intoTarget = std::min(got, rest);
   begin_ = 0;

@@ -51,8 +51,9 @@ std::string DefaultLabel(LabelGroup group, int channel) {
   return platform::FormatC("CH%d", channel);
 }
 
-ChannelLabels LoadChannelLabels(const platform::IniFile& ini) {
+ChannelLabels LoadChannelLabels(const platform::IniFile& file) {
   ChannelLabels labels;
+  const platform::IniFile ini = file.Snapshot();
   ForEachLabel(labels, [&ini](LabelGroup g, int channel, std::string& text) {
     text = ini.GetString(kSection, Key(g, channel), DefaultLabel(g, channel), kLabelSize);
   });

@@ -137,10 +137,16 @@ int HexDigit(char c) {
 // The file is read on every access, as the program expects, but text that did not
 // change since the last access is not parsed again: a start-up reads hundreds of keys,
 // and parsing the whole file for each made a large file take seconds.
+}  // namespace
+
 // The first value of every key in the first section of each name, by lower-case names.
-struct KeyIndex {
+struct IniKeyIndex {
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections;
 };
+
+namespace {
+
+using KeyIndex = IniKeyIndex;
 
 std::shared_ptr<const KeyIndex> BuildIndex(std::string_view text) {
   auto index = std::make_shared<KeyIndex>();
@@ -233,8 +239,15 @@ std::string IniFile::WithValue(std::string_view text, std::string_view section, 
   return result;
 }
 
+IniFile IniFile::Snapshot() const {
+  IniFile copy(path_);
+  copy.snapshot_ = CurrentIndex(path_, kMaxSettingsFileBytes);
+  copy.frozen_ = true;
+  return copy;
+}
+
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
-  const auto index = CurrentIndex(path_, kMaxSettingsFileBytes);
+  const auto index = frozen_ ? snapshot_ : CurrentIndex(path_, kMaxSettingsFileBytes);
   if (!index) return std::nullopt;
   const auto found = index->sections.find(ToLowerAscii(section));
   if (found == index->sections.end()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,11 +17,18 @@
 
 namespace kelvora::platform {
 
+struct IniKeyIndex;
+
 class IniFile {
  public:
   explicit IniFile(std::filesystem::path path);
 
   const std::filesystem::path& path() const { return path_; }
+
+  // A copy whose reads see the file as it is now, read once: for a batch of reads (the
+  // channel labels are dozens, each otherwise a read of the whole file). Its writes go
+  // to the file as ever; its reads do not see them.
+  IniFile Snapshot() const;
 
   // Integer read with the platform's rules: leading white space, optional sign and
   // decimal digits (overflow wraps at 32 bits); text that does not start with a number
@@ -74,6 +82,8 @@ class IniFile {
   bool Rewrite(std::string_view section, std::string_view key, std::optional<std::string_view> value) const;
 
   std::filesystem::path path_;
+  bool frozen_ = false;
+  std::shared_ptr<const IniKeyIndex> snapshot_;   // what a snapshot's reads see
 };
 
 }  // namespace kelvora::platform

@@ -53,6 +53,21 @@ TEST_F(IniFileTest, ReadsAHandWrittenWindowsFile) {
   EXPECT_FALSE(ini.Find("Units", "Acceleration"));
 }
 
+// A snapshot reads the file once: later changes reach live reads, not the snapshot's;
+// one taken of a missing file gives the defaults.
+TEST_F(IniFileTest, SnapshotReadsTheFileAsItWasWhenTaken) {
+  const IniFile none = ini.Snapshot();
+  WriteBytes(ini.path(), kHandWritten);
+  EXPECT_EQ(none.GetInt("System Parameters", "Dew Override", 7), 7);
+  const IniFile once = ini.Snapshot();
+  ASSERT_TRUE(ini.WriteInt("System Parameters", "Dew Override", 3));
+  EXPECT_EQ(once.GetInt("System Parameters", "Dew Override", 0), 2);
+  EXPECT_EQ(once.GetString("labels", "LOOP1", "Product"), "Produkt \xB0" "C");
+  EXPECT_EQ(once.GetString("Labels", "Loop2", "Air"), "Air");
+  EXPECT_EQ(ini.GetInt("System Parameters", "Dew Override", 0), 3);
+  EXPECT_EQ(ini.Snapshot().GetInt("System Parameters", "Dew Override", 0), 3);
+}
+
 TEST_F(IniFileTest, LineFeedOnlyAndMissingFinalLineEndReadAlike) {
   std::string lf = kHandWritten;
   for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
