@@ -3,10 +3,12 @@
 // ratio to the disk's own speed shows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "VibrationSignal.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/ChamberFileReader.h"
 #include "chamber/ChamberFileSource.h"
@@ -62,6 +64,12 @@ std::unique_ptr<chamber::CChamberDoc> FullDataDoc() {
     for (auto& a : doc->recordHumidity) a[i] = 50.0f;
     for (auto& a : doc->recordVibRms) a[i] = 0.5f;
     for (auto& a : doc->recordFatigueRate) a[i] = 1e-3f;
+  }
+  // Each channel's last block is a signal, as in a file a test wrote: the open analyses
+  // these again, and a block of zeros is not what it meets.
+  for (int c = 0; c < chamber::kVibChannels; ++c) {
+    const std::vector<float> signal = bench::Signal(c);
+    std::copy_n(signal.begin(), doc->blockLength, doc->vibBlock[static_cast<std::size_t>(c)].data());
   }
   doc->BuildDemandCurve();
   return doc;
