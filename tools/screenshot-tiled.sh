@@ -10,7 +10,6 @@ out=$(realpath -m "${2:-docs/screenshot-tiled.png}")
 screen=${3:-1280x800}
 width=${screen%x*}
 height=${screen#*x}
-click="$((width * 35 / 100)) $((height * 80 / 100))"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/config" "$work/data"
@@ -18,8 +17,8 @@ cat > "$work/run.sh" <<RUN
 "$build/bin/kelvora" --new-instance --no-splash --data-path "$work/data" --time-scale 60 \
   --screenshot "$out" --screenshot-delay 16000 &
 sleep 7
-# A click on the lower graph makes the main window the one that takes the keys.
-xdotool mousemove $click click 1
+# The main window takes the keys (no window manager gives it the focus).
+xdotool search --name '^Kelvora' windowfocus
 sleep 1
 xdotool key ctrl+b
 sleep 1

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 
 namespace kelvora::ui {
 namespace {
@@ -35,9 +38,41 @@ class PageScroller : public QScrollArea {
   }
 };
 
+class ColumnScroller : public QScrollArea {
+ public:
+  explicit ColumnScroller(QWidget* body) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(body);
+  }
+
+  QSize sizeHint() const override { return WithBar(widget() ? widget()->sizeHint() : QSize(0, 0)); }
+
+  QSize minimumSizeHint() const override {
+    const QSize least = widget() ? widget()->minimumSizeHint() : QSize(0, 0);
+    return {WithBar(least).width(), std::min(least.height(), 6 * fontMetrics().height())};
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    // The body's rows changed (a longer unit, another text): so may the width it needs.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return handled;
+  }
+
+ private:
+  QSize WithBar(QSize size) const {
+    return size + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
+  }
+};
+
 }  // namespace
 
 QScrollArea* ScrollablePage(QWidget* page) { return new PageScroller(page); }
+
+QScrollArea* VerticallyScrollable(QWidget* body) { return new ColumnScroller(body); }
 
 void ResizeWithinScreen(QWidget& window, QSize wanted, const QWidget* anchor) {
   const QScreen* screen = anchor ? anchor->screen() : window.screen();

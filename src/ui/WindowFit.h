@@ -13,6 +13,10 @@ namespace kelvora::ui {
 // made smaller (scroll bars then appear); the area owns the page.
 QScrollArea* ScrollablePage(QWidget* page);
 
+// `body` in a frameless area that scrolls up and down when it is shorter than `body`,
+// and is never narrower than `body` can be (a bar docked beside the graphs).
+QScrollArea* VerticallyScrollable(QWidget* body);
+
 // Sizes a top-level window to `wanted`, but no larger than most of the screen it is on
 // (or will open on, beside `anchor`).
 void ResizeWithinScreen(QWidget& window, QSize wanted, const QWidget* anchor = nullptr);

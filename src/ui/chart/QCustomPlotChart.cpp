@@ -38,7 +38,7 @@ QCPAxis* AxisOf(QCustomPlot* plot, ChartAxis axis) {
 constexpr double kLegendShare = 0.3;
 const QMargins kLegendBesideMargins(0, 10, 8, 10);
 const QMargins kLegendBelowMargins(8, 0, 8, 6);
-constexpr QSize kSmallestChart(200, 150);
+constexpr QSize kSmallestChart(120, 80);
 
 // Tells the chart its new width before the plot lays itself out at that size.
 class ResizeWatcher : public QObject {
