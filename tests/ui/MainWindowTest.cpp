@@ -64,6 +64,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QProgressDialog>
 #include <QUrl>
 
@@ -722,6 +723,33 @@ TEST_F(MainWindow, TheActiveGraphPrintsToAFileAndCopiesAsPictureAndText) {
   ASSERT_TRUE(SavePrintOrientation(app->machine(), QPageLayout::Landscape));
   EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 2u);
   EXPECT_EQ(LoadPrintOrientation(app->machine()), QPageLayout::Landscape);
+}
+
+TEST_F(MainWindow, PrintOptionsKeepTheOrientationChosenInItsDialog) {
+  Start();
+  // Chooses `orientation` in the page set-up window as a person would, and presses OK.
+  auto choose = [&](const char* orientation, bool* wasLandscape) {
+    QTimer::singleShot(0, [=] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), "Print Options");
+      auto* landscape = dialog->findChild<QRadioButton*>("landscape");
+      auto* target = dialog->findChild<QRadioButton*>(orientation);
+      ASSERT_NE(landscape, nullptr);
+      ASSERT_NE(target, nullptr);
+      *wasLandscape = landscape->isChecked();
+      target->click();
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    frame->command(Command::PrintOptions)->trigger();
+  };
+  bool wasLandscape = true;
+  choose("landscape", &wasLandscape);
+  EXPECT_FALSE(wasLandscape) << "portrait until one is chosen";
+  EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 2u);
+  choose("portrait", &wasLandscape);
+  EXPECT_TRUE(wasLandscape) << "the dialog opens on the orientation kept";
+  EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 1u);
 }
 
 using test::RecordingLauncher;
