@@ -176,6 +176,10 @@ void AnalysisState::ProcessAfterLoad() {
   });
 }
 
+void AnalysisState::RestartAverages() {
+  for (auto& r : readings_) r.averageStarted = false;
+}
+
 void AnalysisState::UpdateSigmaProfile(int channel) {
   ForChannels(channel, [this](int c, Workspace&) { SigmaProfileOf(c); });
 }

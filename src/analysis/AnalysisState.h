@@ -65,6 +65,9 @@ class AnalysisState {
   void ProcessBlockChannels(std::span<const int> channels);
   // After a data file is loaded, for all channels: velocity, spectrum, sigma profile.
   void ProcessAfterLoad();
+  // Forgets every channel's spectrum average, so the next block starts it afresh (an
+  // analysis used again for another file).
+  void RestartAverages();
 
   // The single steps; a channel outside 0..V-1 means all channels.
   void UpdateSigmaProfile(int channel = -1);

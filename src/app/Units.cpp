@@ -243,4 +243,11 @@ std::vector<std::string> UnitChoiceNames(Quantity q, bool sq) {
 
 bool HasCustomUnit(Quantity q) { return q != Quantity::Temperature; }
 
+bool SameFactors(const UnitFactors& a, const UnitFactors& b) {
+  return a.acceleration == b.acceleration && a.temperature == b.temperature &&
+         a.temperatureOffset == b.temperatureOffset && a.humidity == b.humidity &&
+         a.velocity == b.velocity && a.spectralDensity == b.spectralDensity &&
+         a.displacement == b.displacement;
+}
+
 }  // namespace kelvora::app

@@ -34,6 +34,9 @@ struct UnitFactors {
   double ToShown(Quantity q, double base) const { return (base + Offset(q)) / Factor(q); }
 };
 
+// The same factors and offset (the names aside): converting between them changes nothing.
+bool SameFactors(const UnitFactors& a, const UnitFactors& b);
+
 // The [Units] choices.
 struct UnitChoices {
   bool useSquareSymbol = true;

@@ -20,6 +20,7 @@
 namespace kelvora::chamber {
 
 struct OldDataGraphValues;
+class ChamberFileSource;
 
 using SampleArray = FixedHeapArray<float, kMaxSamples>;
 using IntSampleArray = FixedHeapArray<std::int32_t, kMaxSamples>;
@@ -227,6 +228,7 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
   CChamberDoc(const CChamberDoc&) = default;   // only through Snapshot
   RecordClearing ResetRecordedData();
   void ReadChannelDefaults();
+  bool ReadChamberFile(ChamberFileSource& source);
 
   ChamberDocContext context_;
   LoadSummary lastLoad_;

@@ -1,8 +1,8 @@
 // Reading a chamber file into the document and opening one from disk.
 #include "chamber/ChamberDoc.h"
 #include "chamber/ChamberFileReader.h"
+#include "chamber/ChamberFileSource.h"
 #include "chamber/VibrationRecompute.h"
-#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 
@@ -10,8 +10,8 @@
 
 namespace kelvora::chamber {
 
-bool CChamberDoc::Serialize(std::span<const std::uint8_t> bytes) {
-  ChamberFileReader reader(*this, bytes);
+bool CChamberDoc::ReadChamberFile(ChamberFileSource& source) {
+  ChamberFileReader reader(*this, source);
   LoadSummary summary;
   const bool complete = reader.Read(summary);
   lastLoad_ = summary;
@@ -19,11 +19,16 @@ bool CChamberDoc::Serialize(std::span<const std::uint8_t> bytes) {
   return complete;
 }
 
+bool CChamberDoc::Serialize(std::span<const std::uint8_t> bytes) {
+  MemoryChamberSource source(bytes);
+  return ReadChamberFile(source);
+}
+
 bool CChamberDoc::OpenFile(const std::string& path, bool rememberAsLastTest) {
-  platform::FileBytes bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return false;
+  const auto source = FileChamberSource::Open(path);
+  if (!source) return false;
   SetComplete(false);
-  Serialize(bytes.Span());
+  ReadChamberFile(*source);
   SetModified(false);
   // The demand arrays read from a data file are replaced by the curve of its profile.
   BuildDemandCurve();

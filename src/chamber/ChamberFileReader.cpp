@@ -20,58 +20,97 @@ std::string Format(const char* format, auto... args) {
 
 }  // namespace
 
+void ChamberFileReader::Say(std::string text, std::string caption, bool topmost, platform::Icon icon) {
+  if (holdMessages_) {
+    held_.push_back({std::move(text), std::move(caption), topmost, icon});
+  } else {
+    doc_.Say(std::move(text), std::move(caption), topmost, icon);
+  }
+}
+
 void ChamberFileReader::Fail(std::string text, bool topmost) {
-  doc_.Say(std::move(text), "Error", topmost, platform::Icon::Error);
+  Say(std::move(text), "Error", topmost, platform::Icon::Error);
 }
 
 bool ChamberFileReader::ReadHeader() {
-  pos_ = 0;
-  if (bytes_.size() < static_cast<std::size_t>(file::kHeaderSize)) return false;
-  magic_ = file::LoadLe<std::int32_t>(bytes_.data());
-  type_ = file::LoadLe<std::int32_t>(bytes_.data() + 4);
-  version_ = file::LoadLe<std::uint16_t>(bytes_.data() + 8);
-  pos_ = file::kHeaderSize;
+  if (source_.Remaining() < static_cast<std::size_t>(file::kHeaderSize)) return false;
+  const auto header = source_.Take(file::kHeaderSize);
+  if (header.size() < static_cast<std::size_t>(file::kHeaderSize)) return false;
+  magic_ = file::LoadLe<std::int32_t>(header.data());
+  type_ = file::LoadLe<std::int32_t>(header.data() + 4);
+  version_ = file::LoadLe<std::uint16_t>(header.data() + 8);
   return true;
 }
 
 bool ChamberFileReader::NextHeader(SectionHeader& header) {
-  if (pos_ > bytes_.size() || bytes_.size() - pos_ < static_cast<std::size_t>(file::kSectionHeaderSize)) {
-    return false;
-  }
-  const std::uint8_t* p = bytes_.data() + pos_;
-  header.tag = file::LoadLe<std::int32_t>(p);
-  header.length = file::LoadLe<std::int32_t>(p + 4);
-  header.checksum = file::LoadLe<std::int32_t>(p + 8);
-  pos_ += file::kSectionHeaderSize;
+  if (source_.Remaining() < static_cast<std::size_t>(file::kSectionHeaderSize)) return false;
+  const auto p = source_.Take(file::kSectionHeaderSize);
+  if (p.size() < static_cast<std::size_t>(file::kSectionHeaderSize)) return false;
+  header.tag = file::LoadLe<std::int32_t>(p.data());
+  header.length = file::LoadLe<std::int32_t>(p.data() + 4);
+  header.checksum = file::LoadLe<std::int32_t>(p.data() + 8);
   return true;
 }
 
-std::optional<std::span<const std::uint8_t>> ChamberFileReader::Take(const SectionHeader& header,
-                                                                     long long expected) {
+bool ChamberFileReader::CheckLength(const SectionHeader& header, long long expected) {
   // A count still unknown (-1) or a negative stored length never matches.
   if (expected < 0 || header.length != expected) {
     Fail(Format("Profile data is corrupt\nInvalid section length\nSection: 0x%x\nLength: %d/%d",
                 static_cast<unsigned>(header.tag), header.length, static_cast<int>(expected)));
-    return std::nullopt;
+    return false;
   }
-  const std::size_t remaining = pos_ <= bytes_.size() ? bytes_.size() - pos_ : 0;
-  const auto wanted = static_cast<std::size_t>(header.length);
-  if (remaining < wanted) {
+  const std::size_t remaining = source_.Remaining();
+  if (remaining < static_cast<std::size_t>(header.length)) {
     Fail(Format("Profile data is corrupt\nIncomplete file read operation\nSection: 0x%x\nLength: %d/%d",
                 static_cast<unsigned>(header.tag), static_cast<int>(remaining), static_cast<int>(expected)));
-    pos_ = bytes_.size();
-    return std::nullopt;
+    source_.Skip(remaining);
+    return false;
   }
-  const std::span<const std::uint8_t> data = bytes_.subspan(pos_, wanted);
-  pos_ += wanted;
+  return true;
+}
+
+bool ChamberFileReader::CheckSum(const SectionHeader& header, std::span<const std::uint8_t> data) {
+  // Bytes the file could not give after all (it shrank while read) end the read as a
+  // short file does.
+  if (data.size() < static_cast<std::size_t>(header.length)) {
+    Fail(Format("Profile data is corrupt\nIncomplete file read operation\nSection: 0x%x\nLength: %d/%d",
+                static_cast<unsigned>(header.tag), static_cast<int>(data.size()), header.length));
+    return false;
+  }
   const std::int32_t sum = file::Checksum(data);
   if (sum != header.checksum) {
     Fail(Format("Profile data is corrupt\nInvalid checksum\nSection: 0x%x\nChecksum: %x/%x",
                 static_cast<unsigned>(header.tag), static_cast<unsigned>(sum),
                 static_cast<unsigned>(header.checksum)));
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+std::optional<std::span<const std::uint8_t>> ChamberFileReader::Take(const SectionHeader& header,
+                                                                     long long expected) {
+  if (!CheckLength(header, expected)) return std::nullopt;
+  const auto data = source_.Take(static_cast<std::size_t>(header.length));
+  if (!CheckSum(header, data)) return std::nullopt;
   return data;
+}
+
+bool ChamberFileReader::TakeInto(const SectionHeader& header, long long expected,
+                                 std::span<std::uint8_t> target) {
+  if (!CheckLength(header, expected)) return false;
+  const auto wanted = static_cast<std::size_t>(header.length);
+  if (wanted > target.size()) {
+    // More than the array holds: checked whole, stored as far as it fits.
+    const auto data = source_.Take(wanted);
+    if (!CheckSum(header, data)) return false;
+    std::memcpy(target.data(), data.data(), target.size());
+    return true;
+  }
+  const auto stored = target.first(wanted);
+  const std::size_t got = source_.TakeInto(stored);
+  if (CheckSum(header, stored.first(got))) return true;
+  std::memset(stored.data(), 0, stored.size());
+  return false;
 }
 
 bool ChamberFileReader::ReadText(const SectionHeader& header, std::string& target) {
@@ -105,7 +144,7 @@ bool ChamberFileReader::FirstPass(app::UnitFactors& fileUnits) {
     }
     // A negative length would seek backwards; the pass ends there instead.
     if (header.length < 0) break;
-    pos_ += static_cast<std::size_t>(header.length);
+    source_.Skip(static_cast<std::size_t>(header.length));
   }
   return true;
 }
@@ -113,7 +152,7 @@ bool ChamberFileReader::FirstPass(app::UnitFactors& fileUnits) {
 bool ChamberFileReader::UnknownSection(const SectionHeader& header) {
   if (!warnedUnknown_) {
     warnedUnknown_ = true;
-    doc_.Say("Unrecognized section in Chamber file\nThis warning is not fatal,\nbut may indicate "
+    Say("Unrecognized section in Chamber file\nThis warning is not fatal,\nbut may indicate "
              "more serious problems.",
              "Warning", true, platform::Icon::Warning);
   }
@@ -121,7 +160,7 @@ bool ChamberFileReader::UnknownSection(const SectionHeader& header) {
     platform::LogWarning("chamber file: unknown section too long, read stopped");
     return false;
   }
-  pos_ += static_cast<std::size_t>(header.length);
+  source_.Skip(static_cast<std::size_t>(header.length));
   return true;
 }
 
@@ -134,19 +173,93 @@ constexpr std::array<std::int32_t, 6> kPointTable{file::kTime,   file::kTemperat
 
 }  // namespace
 
+bool ChamberFileReader::StoreNext(const SectionHeader& header) {
+  bool unknown = false;
+  if (!StoreSection(header, unknown)) return false;
+  if (unknown && !UnknownSection(header)) return false;
+  for (std::size_t i = 0; i < kPointTable.size(); ++i) {
+    if (!unknown && header.tag == kPointTable[i]) pointTableSeen_ |= 1u << i;
+  }
+  return true;
+}
+
 bool ChamberFileReader::SecondPass() {
   SectionHeader header;
-  pointTableSeen_ = 0;
   while (NextHeader(header)) {
     if (header.tag == file::kEndMarker) return true;
-    bool unknown = false;
-    if (!StoreSection(header, unknown)) return false;
-    if (unknown && !UnknownSection(header)) return false;
-    for (std::size_t i = 0; i < kPointTable.size(); ++i) {
-      if (!unknown && header.tag == kPointTable[i]) pointTableSeen_ |= 1u << i;
-    }
+    if (!StoreNext(header)) return false;
   }
   return false;
+}
+
+bool ChamberFileReader::OnePass(const app::UnitFactors& current, bool& complete) {
+  complete = false;
+  bool unitsSeen = false;
+  SectionHeader header;
+  while (NextHeader(header)) {
+    if (header.tag == file::kEndMarker) {
+      complete = true;
+      break;
+    }
+    if (header.tag == file::kUnitFactors) {
+      // Sections before this one were stored in the current units: right only when the
+      // file's are the same.
+      app::UnitFactors units;
+      if (!StoreUnitFactors(header, units) || !app::SameFactors(units, current)) return false;
+      unitsSeen = true;
+      continue;
+    }
+    if (!StoreNext(header)) break;
+  }
+  // A file without unit factors is in the default units.
+  return unitsSeen || app::SameFactors(app::UnitFactors{}, current);
+}
+
+void ChamberFileReader::RestartPasses() {
+  RecordClearing again = doc_.ResetToDefaultsForRead();
+  // The first attempt moved the document's sizes: clear as far as either extent reaches.
+  clearing_.records = std::max(clearing_.records, again.records);
+  clearing_.block = std::max(clearing_.block, again.block);
+  clearing_.written = WrittenArrays{};
+  const LoadSummary start = summary_;
+  summary_ = LoadSummary{};
+  summary_.version = start.version;
+  summary_.dataFile = start.dataFile;
+  warnedUnknown_ = false;
+  pointTableSeen_ = 0;
+  N_ = T_ = H_ = V_ = A_ = D_ = R_ = B_ = S_ = -1;
+  auxRows_ = 0;
+  held_.clear();
+}
+
+bool ChamberFileReader::TwoPasses(const app::UnitFactors& current) {
+  app::UnitFactors fileUnits;
+  if (!FirstPass(fileUnits)) return false;
+  // Fields the file does not set keep their defaults through the final conversion.
+  doc_.ConvertUnits(current, fileUnits);
+  if (!source_.Rewind() || !ReadHeader()) {
+    doc_.ConvertUnits(fileUnits, current);
+    return false;
+  }
+  doc_.pointCount = -1;
+  bool complete = SecondPass();
+  complete = CheckWhole(complete);
+  doc_.ConvertUnits(fileUnits, current);
+  return complete;
+}
+
+bool ChamberFileReader::CheckWhole(bool complete) {
+  if (!summary_.hadProfileSizes) {
+    // Without its sizes the point list is not a profile: keep the default one.
+    doc_.pointCount = 1;
+    complete = false;
+    platform::LogWarning("chamber file has no profile sizes section; not used as a profile");
+  } else if (pointTableSeen_ != (1u << kPointTable.size()) - 1) {
+    complete = false;
+    platform::LogWarning("chamber file lacks part of its point table; it is not complete");
+  }
+  if (doc_.documentMode == 2 && !summary_.hadDemandTime) doc_.BuildDemandCurve();
+  return complete;
 }
 
 bool ChamberFileReader::Read(LoadSummary& summary) {
@@ -175,32 +288,29 @@ bool ChamberFileReader::Read(LoadSummary& summary) {
   summary_.dataFile = type_ == file::kTypeData;
 
   clearing_ = doc_.ResetToDefaultsForRead();
-  app::UnitFactors fileUnits;
-  if (!FirstPass(fileUnits)) {
-    doc_.ClearRecordedArrays(clearing_);
-    summary = summary_;
-    return false;
-  }
-  // Fields the file does not set keep their defaults through the final conversion.
   const app::UnitFactors current = doc_.context().units;
-  doc_.ConvertUnits(current, fileUnits);
-
   bool complete = false;
-  if (ReadHeader()) {
+  bool read = false;
+  if (source_.Streams()) {
     doc_.pointCount = -1;
-    complete = SecondPass();
-    if (!summary_.hadProfileSizes) {
-      // Without its sizes the point list is not a profile: keep the default one.
-      doc_.pointCount = 1;
-      complete = false;
-      platform::LogWarning("chamber file has no profile sizes section; not used as a profile");
-    } else if (pointTableSeen_ != (1u << kPointTable.size()) - 1) {
-      complete = false;
-      platform::LogWarning("chamber file lacks part of its point table; it is not complete");
+    holdMessages_ = true;
+    read = OnePass(current, complete);
+    holdMessages_ = false;
+    if (read) {
+      for (HeldMessage& m : held_) doc_.Say(std::move(m.text), std::move(m.caption), m.topmost, m.icon);
+      held_.clear();
+      complete = CheckWhole(complete);
+    } else {
+      RestartPasses();
+      if (!source_.Rewind() || !ReadHeader()) {
+        // The file went away between the attempts.
+        doc_.ClearRecordedArrays(clearing_);
+        summary = summary_;
+        return false;
+      }
     }
-    if (doc_.documentMode == 2 && !summary_.hadDemandTime) doc_.BuildDemandCurve();
   }
-  doc_.ConvertUnits(fileUnits, current);
+  if (!read) complete = TwoPasses(current);
   doc_.ClearRecordedArrays(clearing_);
   summary = summary_;
   return complete;

@@ -19,11 +19,6 @@ void CopyInto(std::array<T, N>& target, Bytes data) {
   std::memcpy(target.data(), data.data(), std::min(data.size(), sizeof(T) * N));
 }
 
-template <typename T>
-void CopyInto(T* target, std::size_t capacity, Bytes data) {
-  std::memcpy(target, data.data(), std::min(data.size(), sizeof(T) * capacity));
-}
-
 template <std::size_t N>
 void CopyLabels(std::array<Label, N>& labels, Bytes data) {
   const std::size_t count = std::min(N, data.size() / kLabelSize);
@@ -302,10 +297,10 @@ bool ChamberFileReader::StoreDataSection(const SectionHeader& header, bool& unkn
   const long long d4 = D_ * 4LL;
   const long long r4 = R_ * 4LL;
   auto readSamples = [&](float* target, std::size_t capacity, long long expected) {
-    const auto data = Take(header, expected);
-    if (!data) return false;
-    CopyInto(target, capacity, *data);
-    clearing_.written.Mark(target, std::min(data->size() / sizeof(float), capacity));
+    if (!TakeInto(header, expected, std::span(reinterpret_cast<std::uint8_t*>(target), capacity * sizeof(float)))) {
+      return false;
+    }
+    clearing_.written.Mark(target, std::min(static_cast<std::size_t>(header.length) / sizeof(float), capacity));
     return true;
   };
   auto inRange = [&](std::int32_t base, int count) { return tag >= base && tag < base + count; };

@@ -14,13 +14,6 @@ double Ratio(double oldFactor, double newFactor) {
                                                                          : 1.0;
 }
 
-bool SameFactors(const app::UnitFactors& a, const app::UnitFactors& b) {
-  return a.acceleration == b.acceleration && a.temperature == b.temperature &&
-         a.temperatureOffset == b.temperatureOffset && a.humidity == b.humidity &&
-         a.velocity == b.velocity && a.spectralDensity == b.spectralDensity &&
-         a.displacement == b.displacement;
-}
-
 // Set points and readings at or below the off marker mean "not controlled" / "no value"
 // in every unit, so they stay the off marker instead of becoming a real value.
 struct Scale {
@@ -47,7 +40,7 @@ void ApplyPlain(Range&& values, double ratio) {
 
 void CChamberDoc::ConvertUnits(const app::UnitFactors& oldUnits,
                                const app::UnitFactors& newUnits) {
-  if (SameFactors(oldUnits, newUnits)) return;
+  if (app::SameFactors(oldUnits, newUnits)) return;
   const double rA = Ratio(oldUnits.acceleration, newUnits.acceleration);
   const double rT = Ratio(oldUnits.temperature, newUnits.temperature);
   const double rH = Ratio(oldUnits.humidity, newUnits.humidity);

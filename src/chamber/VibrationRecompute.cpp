@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "analysis/AnalysisState.h"
 #include "chamber/ChamberDoc.h"
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 
 namespace kelvora::chamber {
 
@@ -65,29 +67,69 @@ std::unique_ptr<analysis::AnalysisState> ConfiguredAnalysis(const analysis::Anal
   return state;
 }
 
-bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
-  const analysis::AnalysisSettings limited = ApplyAnalysisLimits(doc);
-  const std::unique_ptr<analysis::AnalysisState> state =
-      ConfiguredAnalysis(limited, "the vibration analysis of a loaded file");
-  if (!state) return false;
+namespace {
+
+// Opening data files one after another analyses blocks of the same length each time:
+// the analysis (transform plans, window, tables) is kept for the next open, and its
+// channels are shared over the machine's cores.
+struct LoadAnalysis {
+  std::mutex mutex;
+  std::unique_ptr<analysis::AnalysisState> state;
+  platform::WorkerPool pool;
+};
+
+LoadAnalysis& SharedLoadAnalysis() {
+  static LoadAnalysis shared;
+  return shared;
+}
+
+void Recompute(CChamberDoc& doc, analysis::AnalysisState& state, const analysis::AnalysisSettings& limited) {
   const int channels = limited.channelCount;
   const auto blockLength = static_cast<std::size_t>(limited.blockLength);
   for (int c = 0; c < channels; ++c) {
     const float* block = doc.vibBlock[static_cast<std::size_t>(c)].data();
-    std::copy(block, block + blockLength, state->Samples(c).begin());
+    std::copy(block, block + blockLength, state.Samples(c).begin());
   }
-  state->ProcessAfterLoad();
-  state->ReplaceLoadedNotANumbers();
+  state.ProcessAfterLoad();
+  state.ReplaceLoadedNotANumbers();
   for (int c = 0; c < channels; ++c) {
     const auto k = static_cast<std::size_t>(c);
-    const std::span<const float> psd = std::as_const(*state).Psd(c);
+    const std::span<const float> psd = std::as_const(state).Psd(c);
     std::copy(psd.begin(), psd.end(), doc.spectrum[k].data());
-    const analysis::ChannelReadings& r = state->Readings(c);
+    const analysis::ChannelReadings& r = state.Readings(c);
     doc.lastVibRms[k] = r.rms;
     doc.lastVelocity[k] = r.velocityRms;
     doc.lastFatigueRate[k] = r.fatigueRate;
     doc.accumulatedFatigue[k] = analysis::LoadedAccumulatedFatigue(doc.accumulatedFatigue[k]);
   }
+}
+
+}  // namespace
+
+bool RecomputeVibrationAfterLoad(CChamberDoc& doc) {
+  const analysis::AnalysisSettings limited = ApplyAnalysisLimits(doc);
+  LoadAnalysis& shared = SharedLoadAnalysis();
+  std::unique_lock lock(shared.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // Another thread is opening a file: this one analyses on its own.
+    const std::unique_ptr<analysis::AnalysisState> state =
+        ConfiguredAnalysis(limited, "the vibration analysis of a loaded file");
+    if (!state) return false;
+    Recompute(doc, *state, limited);
+    return true;
+  }
+  if (!shared.state) {
+    shared.state = ConfiguredAnalysis(limited, "the vibration analysis of a loaded file");
+    if (!shared.state || !shared.state->UseWorkers(&shared.pool)) {
+      shared.state.reset();
+      return false;
+    }
+  } else if (!shared.state->Configure(limited)) {
+    shared.state.reset();   // Configure has logged the lack of memory
+    return false;
+  }
+  shared.state->RestartAverages();
+  Recompute(doc, *shared.state, limited);
   return true;
 }
 

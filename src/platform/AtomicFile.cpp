@@ -176,11 +176,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view t
       target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
 }
 
-namespace {
-
-// Opens an input and checks it is a regular file within the limit; -1 with `result` set
-// (Missing or Failed) otherwise.
-int OpenInput(const std::filesystem::path& file, std::string* error, std::uintmax_t maxBytes,
+int OpenInputFile(const std::filesystem::path& file, std::string* error, std::uintmax_t maxBytes,
               ReadResult& result, off_t& size) {
   result = ReadResult::Failed;
   // Non-blocking open: a FIFO must be refused, not waited on for a writer.
@@ -212,12 +208,10 @@ int OpenInput(const std::filesystem::path& file, std::string* error, std::uintma
   return fd;
 }
 
-}  // namespace
-
 bool CheckInputFile(const std::filesystem::path& file, std::string* error, std::uintmax_t maxBytes) {
   ReadResult result = ReadResult::Failed;
   off_t size = 0;
-  const int fd = OpenInput(file, error, maxBytes, result, size);
+  const int fd = OpenInputFile(file, error, maxBytes, result, size);
   if (fd >= 0) ::close(fd);
   MissingNamed(result, file, error);
   return fd >= 0;
@@ -254,7 +248,7 @@ ReadResult ReadInto(const std::filesystem::path& file, Sink& sink, std::string* 
                     std::uintmax_t maxBytes) {
   ReadResult result = ReadResult::Failed;
   off_t size = 0;
-  const int fd = OpenInput(file, error, maxBytes, result, size);
+  const int fd = OpenInputFile(file, error, maxBytes, result, size);
   if (fd < 0) return result;
   // Read straight into a buffer of the file's size: no growing, no second copy. A file
   // that grows meanwhile is read to its end, still held to the limit.

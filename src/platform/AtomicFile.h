@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace kelvora::platform {
 
 // ".NAME.kelvora-save-XXXXXXXX" beside the file being saved.
@@ -65,6 +67,12 @@ ReadResult ReadExistingFile(const std::filesystem::path& file, std::string& byte
                             std::string* error = nullptr, std::uintmax_t maxBytes = kMaxInputFileBytes);
 ReadResult ReadExistingFile(const std::filesystem::path& file, FileBytes& bytes,
                             std::string* error = nullptr, std::uintmax_t maxBytes = kMaxInputFileBytes);
+
+// Opens an input as the reads above do (never blocking on a FIFO) and checks it is a
+// regular file within the limit: its descriptor, for the caller to close, and its size;
+// -1 with `result` (Missing or Failed) and `error` set otherwise.
+int OpenInputFile(const std::filesystem::path& file, std::string* error, std::uintmax_t maxBytes,
+                  ReadResult& result, off_t& size);
 
 // True when `file` is a regular file within the limit that can be opened for reading;
 // otherwise false with the reason (naming the file) in `error`. Never blocks.

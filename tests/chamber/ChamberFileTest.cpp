@@ -6,6 +6,8 @@
 
 #include "ChamberFileBytes.h"
 #include "ChamberFixture.h"
+#include "analysis/AnalysisState.h"
+#include "chamber/VibrationRecompute.h"
 #include "platform/IniFile.h"
 #include "support/TempFolder.h"
 
@@ -631,6 +633,49 @@ TEST_F(ChamberFileTest, OpeningADataFileRecomputesVibrationFromItsBlock) {
   const float* psd = copy->spectrum[0].data();
   const float peak = *std::max_element(psd, psd + copy->spectrumLength);
   EXPECT_GT(peak, 1e-6f) << "the spectrum comes from the block, not the stored zeros";
+}
+
+// The analysis kept from one open to the next must not carry anything over: files of
+// other block lengths and rates opened in turn each read as a fresh analysis of their
+// own block gives (spectrum averaging on, so a stale average would show).
+TEST_F(ChamberFileTest, OpeningDataFilesInTurnAnalysesEachAfresh) {
+  const double pi = 3.14159265358979323846;
+  struct FileCase { int blockLength; float sampleRate; double cycles; };
+  const FileCase cases[] = {
+      {4096, 51200.0f, 64.0}, {4096, 51200.0f, 200.0}, {8192, 25600.0f, 300.0}, {4096, 51200.0f, 64.0}};
+  int n = 0;
+  for (const FileCase& c : cases) {
+    auto source = MakeDoc();
+    source->vibInUse.fill(0);
+    source->vibInUse[0] = source->vibInUse[1] = 1;
+    source->psdAveraging = 50;
+    source->blockLength = c.blockLength;
+    source->sampleRate = c.sampleRate;
+    for (int i = 0; i < c.blockLength; ++i) {
+      source->vibBlock[0][i] = static_cast<float>(std::sin(2.0 * pi * c.cycles * i / c.blockLength));
+      source->vibBlock[1][i] = static_cast<float>((i * 7919) % 101) / 50.0f - 1.0f;
+    }
+    const std::string path = folder.WithSlash() + "turn" + std::to_string(n++) + ".qcd";
+    ASSERT_EQ(source->SaveDataFile(path), path);
+
+    auto opened = MakeDoc();
+    ASSERT_TRUE(opened->OpenFile(path));
+    const auto fresh = ConfiguredAnalysis(AnalysisSettingsOf(*opened), "a test");
+    ASSERT_TRUE(fresh);
+    for (int ch = 0; ch < 2; ++ch) {
+      std::copy(opened->vibBlock[ch].data(), opened->vibBlock[ch].data() + c.blockLength,
+                fresh->Samples(ch).begin());
+    }
+    fresh->ProcessAfterLoad();
+    for (int ch = 0; ch < 2; ++ch) {
+      SCOPED_TRACE(::testing::Message() << "file " << n << " channel " << ch);
+      EXPECT_EQ(opened->lastVibRms[ch], fresh->Readings(ch).rms);
+      EXPECT_EQ(opened->lastVelocity[ch], fresh->Readings(ch).velocityRms);
+      EXPECT_EQ(opened->lastFatigueRate[ch], fresh->Readings(ch).fatigueRate);
+      const auto psd = std::as_const(*fresh).Psd(ch);
+      EXPECT_TRUE(std::equal(psd.begin(), psd.end(), opened->spectrum[ch].data()));
+    }
+  }
 }
 
 TEST_F(ChamberFileTest, AutomaticDataFileName) {

@@ -1,0 +1,90 @@
+#pragma once
+// Where the reader of a chamber file takes its bytes from, front to back: a file already
+// in memory, or the file on disk read as the reader goes, each large section straight
+// into the array that keeps it (a data file is megabytes of such arrays; reading it whole
+// first and copying every section again cost as much as the read).
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/AtomicFile.h"
+
+namespace kelvora::platform { class SequentialFile; }
+
+namespace kelvora::chamber {
+
+class ChamberFileSource {
+ public:
+  virtual ~ChamberFileSource() = default;
+  // Bytes not yet taken.
+  virtual std::size_t Remaining() const = 0;
+  // The next `count` bytes (at most Remaining()), valid until the next call; fewer when
+  // the file could not be read that far.
+  virtual std::span<const std::uint8_t> Take(std::size_t count) = 0;
+  // The next target.size() bytes (at most Remaining()) into `target`; returns how many
+  // came.
+  virtual std::size_t TakeInto(std::span<std::uint8_t> target) = 0;
+  // Passes over `count` bytes (at most Remaining()).
+  virtual void Skip(std::size_t count) = 0;
+  // True while the bytes come from the file as they are read, so the reader makes one
+  // pass where it can.
+  virtual bool Streams() const { return false; }
+  // Back to the first byte, the whole file then held in memory; false when the file can
+  // no longer be read.
+  virtual bool Rewind() = 0;
+};
+
+class MemoryChamberSource final : public ChamberFileSource {
+ public:
+  explicit MemoryChamberSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t Remaining() const override { return bytes_.size() - pos_; }
+  std::span<const std::uint8_t> Take(std::size_t count) override;
+  std::size_t TakeInto(std::span<std::uint8_t> target) override;
+  void Skip(std::size_t count) override;
+  bool Rewind() override {
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+class FileChamberSource final : public ChamberFileSource {
+ public:
+  // Null when the file cannot be opened as outside input.
+  static std::unique_ptr<FileChamberSource> Open(const std::filesystem::path& path);
+  ~FileChamberSource() override;
+
+  std::size_t Remaining() const override;
+  std::span<const std::uint8_t> Take(std::size_t count) override;
+  std::size_t TakeInto(std::span<std::uint8_t> target) override;
+  void Skip(std::size_t count) override;
+  bool Streams() const override { return !whole_; }
+  bool Rewind() override;
+
+ private:
+  explicit FileChamberSource(std::filesystem::path path, std::unique_ptr<platform::SequentialFile> file);
+  // Bytes in the look-ahead not yet taken.
+  std::size_t Buffered() const { return end_ - begin_; }
+  // Ends the stream early: the file is shorter than it was or could not be read.
+  void Truncate();
+
+  std::filesystem::path path_;
+  std::unique_ptr<platform::SequentialFile> file_;
+  std::size_t size_ = 0;    // of the file as opened
+  std::size_t taken_ = 0;   // bytes handed to the reader or skipped
+  // Look-ahead: the bytes after the last one taken, [begin_, end_) of buffer_.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  // After Rewind: the whole file, read as one.
+  std::unique_ptr<platform::FileBytes> wholeBytes_;
+  std::unique_ptr<MemoryChamberSource> whole_;
+};
+
+}  // namespace kelvora::chamber
