@@ -1,9 +1,9 @@
 #include "ui/WindowFit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QScreen>
-#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
