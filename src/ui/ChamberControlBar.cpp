@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "platform/Text.h"
+#include "ui/WindowFit.h"
 
 namespace kelvora::ui {
 namespace {
@@ -117,7 +119,9 @@ CChamberControlButtons::CChamberControlButtons(QWidget* parent) : QDockWidget("C
   comm_->setToolTip("The controller's communication state and error count");
   layout->addWidget(comm_);
   layout->addStretch(1);
-  setWidget(body);
+  // A window shorter than the bar (a laptop at 1.5 times the size) scrolls it rather than
+  // squeezing the boxes into each other; it is never narrower than its widest row.
+  setWidget(VerticallyScrollable(body));
   SetToolTipsEnabled(true);
 }
 

@@ -58,6 +58,7 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
   setAcceptDrops(true);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
   mdi_ = new QMdiArea(this);
+  mdi_->viewport()->installEventFilter(this);
   mdi_->setViewMode(QMdiArea::SubWindowView);
   mdi_->setBackground(QColor(0x80, 0x80, 0x80));
   setCentralWidget(mdi_);
@@ -522,6 +523,9 @@ void CMainFrame::SaveWindowPlacement() const {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && !toolTips_) return true;
+  // The graph area settles its size after the first windows were stacked in it (the
+  // bars dock, the window is fitted to the screen): windows nobody moved since follow.
+  if (watched == mdi_->viewport() && event->type() == QEvent::Resize && StackedAsLeft()) StackGraphWindows();
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -181,6 +181,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   const GraphEnvironment& graphEnvironment() const { return graphEnvironment_; }
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
+  // The windows are still where StackGraphWindows put them (none moved, added or closed).
+  bool StackedAsLeft() const;
   CChamberBigDisplay* bigDisplay() const;
   // The profile editor ("New Test", "Edit Test"); null when it is not open.
   CChamberPropertySheet* profileEditor() const;
@@ -419,6 +421,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   QPointer<CChamberBigDisplay> bigDisplay_;
   QPointer<CControllerPid> pidWindow_;
   QPointer<CursorWindow> cursorWindow_;
+  // The graph windows as StackGraphWindows last placed them.
+  std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>> stacked_;
   QPointer<CChamberPropertySheet> profileEditor_;
   int testKind_ = kTestKindChamber;
   GraphEnvironment graphEnvironment_;

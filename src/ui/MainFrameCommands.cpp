@@ -3,7 +3,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QMdiArea>
 #include <QProcess>
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
 #include "ui/MainFrame.h"
+#include "ui/WindowFit.h"
 #include "ui/dialogs/CControllerPid.h"
 #include "ui/dialogs/CShakerTestSchedule.h"
 #include "ui/graphs/GraphLayout.h"
@@ -146,10 +149,23 @@ void CMainFrame::OnImportData() {
 }
 
 void CMainFrame::OnGraphUpdateTime() {
-  bool ok = false;
   const int current = graphsPaused_ ? savedGraphUpdateMs_ : graphUpdateMs_;
-  const int ms = QInputDialog::getInt(this, "Graph Update Time", "Update time (ms):", current, 100, 3600000, 100, &ok);
-  if (!ok) return;
+  // A dialog of its own: the framework's input dialog fixes its width to the field's.
+  QDialog dialog(this);
+  dialog.setWindowTitle("Graph Update Time");
+  auto* field = new QSpinBox(&dialog);
+  field->setRange(100, 3600000);
+  field->setSingleStep(100);
+  field->setValue(current);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow("Update time (ms):", field);
+  form->addRow(buttons);
+  KeepTitleWhole(dialog);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const int ms = field->value();
   app::ChamberIni(ctx_.folders).WriteString("Graph Time", "mS Update Time", platform::FormatC("%u", static_cast<unsigned>(ms)));
   if (graphsPaused_) {
     savedGraphUpdateMs_ = ms;

@@ -159,10 +159,21 @@ void CMainFrame::StackGraphWindows() {
   if (area.width() < 200 || area.height() < 200) return;
   // Graphs read best wide.
   const int height = area.height() / static_cast<int>(windows.size());
+  stacked_.clear();
   for (int i = 0; i < windows.size(); ++i) {
     if (windows[i]->isMinimized() || windows[i]->isMaximized()) windows[i]->showNormal();
     windows[i]->setGeometry(0, i * height, area.width(), height);
+    stacked_.emplace_back(windows[i], windows[i]->geometry());
   }
+}
+
+bool CMainFrame::StackedAsLeft() const {
+  const auto windows = mdi_->subWindowList();
+  if (stacked_.empty() || static_cast<qsizetype>(stacked_.size()) != windows.size()) return false;
+  for (const auto& [window, geometry] : stacked_) {
+    if (!window || !windows.contains(window.data()) || window->geometry() != geometry || !window->isVisible()) return false;
+  }
+  return true;
 }
 
 void CMainFrame::TileGraphWindows() {

@@ -68,6 +68,47 @@ TEST_F(ChamberGraphTest, LegendLinesShowUnderTheLegendAndEmptyOnesAreLeftOut) {
   EXPECT_EQ(graph.chart().LegendNotes(), (QStringList{"Run 4", QString::fromUtf8("Pr\u00FCfling 7")}));
 }
 
+TEST_F(ChamberGraphTest, ANarrowWindowPutsTheLegendUnderThePlotAndKeepsItWhole) {
+  struct LegendCase {
+    int channels;
+    QSize size;
+    bool below;
+    double legendHeight;   // its largest share of the height under the plot
+  };
+  const LegendCase cases[] = {
+      {3, {1000, 600}, false, 0},   // a graph window of its own: beside
+      {16, {1000, 600}, false, 0},
+      {3, {440, 330}, true, 0.2},   // four tiled on a laptop's screen
+      {16, {440, 330}, true, 0.4},
+      {3, {330, 280}, true, 0.25},  // the same at 1.5 times the size
+      {16, {330, 280}, true, 0.55}, // seventeen names in two columns: the most it takes
+      {16, {1000, 260}, true, 0.3}, // too many names for the height beside
+  };
+  for (const LegendCase& c : cases) {
+    auto chamber = kelvora::testing::SyntheticChamber(600, c.channels);
+    CChamberGraph graph(*chamber, env, Kind(kTemperatureGraph));
+    graph.resize(c.size);
+    graph.show();
+    QWidget* plot = graph.chart().widget();
+    ASSERT_TRUE(kelvora::testing::RunEventsUntil([&] { return plot->size() == c.size && !graph.chart().LegendArea().isEmpty(); }))
+        << plot->width() << "x" << plot->height() << " legend " << graph.chart().LegendArea().width();
+    kelvora::testing::RunEventsFor(50);   // the queued replot lays the legend out
+    const QRect legend = graph.chart().LegendArea();
+    const QRect whole(QPoint(0, 0), plot->size());
+    const std::string what = std::to_string(c.channels) + " channels at " + std::to_string(c.size.width());
+    EXPECT_TRUE(whole.contains(legend)) << what;
+    const int plotWidth = graph.chart().PlotWidthPixels();
+    if (c.below) {
+      EXPECT_GT(legend.bottom(), c.size.height() - 20) << what;
+      EXPECT_GE(plotWidth, c.size.width() * 3 / 4) << what;
+      EXPECT_LE(legend.height(), c.size.height() * c.legendHeight) << what;
+    } else {
+      EXPECT_GT(legend.left(), plotWidth) << what;
+      EXPECT_LE(legend.width(), c.size.width() * 3 / 10) << what;
+    }
+  }
+}
+
 TEST_F(ChamberGraphTest, HumidityAndVibrationTitlesFollowUnitsAndEdition) {
   env.units.names[2] = "% RH";
   CChamberGraph humidity(*doc, env, Kind(kHumidityGraph));

@@ -88,7 +88,7 @@ TEST_F(ConfigurationSheet, OpensOnThePageEachCommandNames) {
   auto sheet = Sheet(ConfigPageId::RemoteInputs);
   auto* tabs = sheet->findChild<QTabWidget*>("configurationPages");
   ASSERT_NE(tabs, nullptr);
-  EXPECT_NE(qobject_cast<CRemoteInput*>(tabs->currentWidget()), nullptr);
+  EXPECT_NE(tabs->currentWidget()->findChild<CRemoteInput*>(), nullptr);
   EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "Remote Inputs");
   // Nothing changed: OK writes nothing and publishes nothing.
   EXPECT_TRUE(sheet->ApplyAll());

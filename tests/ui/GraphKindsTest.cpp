@@ -208,6 +208,36 @@ TEST_F(GraphKinds, AutoscaleFitsTheDataShown) {
   EXPECT_NEAR(log.chart().Axis(ChartAxis::X).maximum, 100000.0, 1e-6);
 }
 
+TEST_F(GraphKinds, AFlatOrEmptyVibrationGraphGetsAReadableRange) {
+  // No vibration at all: the set point off, the readings zero or rounding noise.
+  struct FlatCase {
+    const char* name;
+    float reading;
+    double low, high;
+  };
+  const FlatCase cases[] = {
+      {"zero", 0.0f, -1.0, 1.0},
+      {"noise", 3e-10f, -1.0, 1.0},
+      {"negative noise", -2e-12f, -1.0, 1.0},
+      {"a steady 3 G", 3.0f, 2.7, 3.3},
+  };
+  for (const FlatCase& c : cases) {
+    for (int k = 0; k < doc->recordCount; ++k) {
+      for (int ch = 0; ch < 3; ++ch) doc->recordVibRms[ch][k] = c.reading;
+      doc->recordVibController[k] = c.reading;
+    }
+    for (int j = 0; j < doc->demand.count; ++j) doc->demand.vibration[j] = chamber::kOffMarker;
+    CChamberGraph graph(*doc, env, Kind(kVibrationGraph));
+    const ChartAxisSetup y = graph.chart().Axis(ChartAxis::Y);
+    EXPECT_NEAR(y.minimum, c.low, 1e-9) << c.name;
+    EXPECT_NEAR(y.maximum, c.high, 1e-9) << c.name;
+    // Ctrl+A comes to the same range.
+    graph.AutoscaleY();
+    EXPECT_NEAR(graph.settings().yMinimum, c.low, 1e-9) << c.name;
+    EXPECT_NEAR(graph.settings().yMaximum, c.high, 1e-9) << c.name;
+  }
+}
+
 TEST_F(GraphKinds, TheDataStripShowsItsFieldsAndKeepsThemPerGraphKind) {
   test::TempFolder temp;
   platform::MachineStore store(temp.path() / "machine.reg");

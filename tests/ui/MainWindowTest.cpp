@@ -37,6 +37,7 @@
 #include "controllers/SerialController.h"
 #include "platform/Clock.h"
 #include "platform/MachineStore.h"
+#include "platform/Process.h"
 #include "platform/Prompt.h"
 #include "support/TempFolder.h"
 #include "ui/BigDisplay.h"
@@ -63,6 +64,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QProgressDialog>
 #include <QUrl>
 
@@ -675,6 +677,31 @@ TEST_F(MainWindow, TheActiveGraphPrintsToAFileAndCopiesAsPictureAndText) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(4) == "%PDF");
   EXPECT_GT(file.size(), 2000);
+  // The page as poppler draws it: the whole graph on it, inside its margins, filling
+  // most of its width (a graph drawn at the printer's resolution twice over shows only
+  // a corner, and reaches every edge).
+  const platform::ProcessResult page = platform::RunProcess(
+      {"pdftoppm", "-png", "-r", "40", "-singlefile", pdf.toStdString(), (temp / "page").string()});
+  ASSERT_TRUE(page.Succeeded()) << "pdftoppm (poppler-utils) is needed";
+  const QImage image(QString::fromStdString((temp / "page.png").string()));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(image.width(), image.height()) << "landscape";
+  QRect inked;
+  int coloured = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.lightness() < 200) inked |= QRect(x, y, 1, 1);
+      if (c.saturation() > 80 && c.value() > 60) ++coloured;
+    }
+  }
+  EXPECT_GT(inked.left(), 2);
+  EXPECT_GT(inked.top(), 2);
+  EXPECT_LT(inked.right(), image.width() - 3);
+  EXPECT_LT(inked.bottom(), image.height() - 3);
+  EXPECT_GT(inked.width(), image.width() * 6 / 10);
+  EXPECT_NEAR(inked.left(), image.width() - 1 - inked.right(), image.width() / 10) << "centred across";
+  EXPECT_GT(coloured, 20) << "the traces and the legend's colours";
 
   // A printer that cannot start is a failure, not a silent success.
   QPrinter nowhere(QPrinter::HighResolution);
@@ -696,6 +723,33 @@ TEST_F(MainWindow, TheActiveGraphPrintsToAFileAndCopiesAsPictureAndText) {
   ASSERT_TRUE(SavePrintOrientation(app->machine(), QPageLayout::Landscape));
   EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 2u);
   EXPECT_EQ(LoadPrintOrientation(app->machine()), QPageLayout::Landscape);
+}
+
+TEST_F(MainWindow, PrintOptionsKeepTheOrientationChosenInItsDialog) {
+  Start();
+  // Chooses `orientation` in the page set-up window as a person would, and presses OK.
+  auto choose = [&](const char* orientation, bool* wasLandscape) {
+    QTimer::singleShot(0, [=] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), "Print Options");
+      auto* landscape = dialog->findChild<QRadioButton*>("landscape");
+      auto* target = dialog->findChild<QRadioButton*>(orientation);
+      ASSERT_NE(landscape, nullptr);
+      ASSERT_NE(target, nullptr);
+      *wasLandscape = landscape->isChecked();
+      target->click();
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    frame->command(Command::PrintOptions)->trigger();
+  };
+  bool wasLandscape = true;
+  choose("landscape", &wasLandscape);
+  EXPECT_FALSE(wasLandscape) << "portrait until one is chosen";
+  EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 2u);
+  choose("portrait", &wasLandscape);
+  EXPECT_TRUE(wasLandscape) << "the dialog opens on the orientation kept";
+  EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 1u);
 }
 
 using test::RecordingLauncher;

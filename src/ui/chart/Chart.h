@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -109,6 +110,8 @@ class Chart {
   virtual QColor SeriesColor(int series) const = 0;
   virtual int SeriesPointCount(int series) const = 0;
   virtual int AnnotationCount() const = 0;
+  // Where the legend was last laid out in the widget; empty when it is hidden.
+  virtual QRect LegendArea() const = 0;
 };
 
 // The engine in use, drawing into a new child widget of `parent`.

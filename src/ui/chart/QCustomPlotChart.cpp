@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
+
+#include <QResizeEvent>
 
 #include "platform/Log.h"
 #include "platform/Text.h"
@@ -29,6 +33,28 @@ QCPAxis* AxisOf(QCustomPlot* plot, ChartAxis axis) {
   return axis == ChartAxis::X ? plot->xAxis : plot->yAxis;
 }
 
+// Beside the plot the legend may take this share of the chart's width; wider, it goes
+// under the plot in as many columns as fit when the plot keeps more room there.
+constexpr double kLegendShare = 0.3;
+const QMargins kLegendBesideMargins(0, 10, 8, 10);
+const QMargins kLegendBelowMargins(8, 0, 8, 6);
+constexpr QSize kSmallestChart(120, 80);
+
+// Tells the chart its new width before the plot lays itself out at that size.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QObject* parent, std::function<void(QSize)> resized) : QObject(parent), resized_(std::move(resized)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) resized_(static_cast<QResizeEvent*>(event)->size());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(QSize)> resized_;
+};
+
 }  // namespace
 
 std::unique_ptr<Chart> CreateChart(QWidget* parent) {
@@ -43,25 +69,33 @@ QCustomPlotChart::QCustomPlotChart(QWidget* parent) : plot_(new QCustomPlot(pare
   title_ = new QCPTextElement(plot_, QString());
   plot_->plotLayout()->addElement(0, 0, title_);
   // The legend goes beside the plot, not over it: sixteen channels would hide the data.
-  auto* legendColumn = new QCPLayoutGrid;
-  plot_->plotLayout()->addElement(1, 1, legendColumn);
+  // In a narrow window it moves under the plot (ArrangeLegend).
+  legendColumn_ = new QCPLayoutGrid;
+  plot_->plotLayout()->addElement(1, 1, legendColumn_);
   plot_->axisRect()->insetLayout()->take(plot_->legend);
-  legendColumn->addElement(0, 0, plot_->legend);
+  legendColumn_->setRowSpacing(0);
   // Right under the legend, the graph's own lines of text.
   notes_ = new QCPTextElement(plot_, QString());
   notes_->setTextFlags(Qt::AlignTop | Qt::AlignLeft);
   notes_->setVisible(false);
-  legendColumn->addElement(1, 0, notes_);
-  legendColumn->setRowStretchFactor(1, 0.001);
-  legendColumn->addElement(2, 0, new QCPLayoutElement(plot_));   // pushes both up
-  legendColumn->setRowStretchFactor(2, 1000.0);
-  legendColumn->setMargins(QMargins(0, 10, 8, 10));
+  spacer_ = new QCPLayoutElement(plot_);
+  legendColumn_->setMargins(kLegendBesideMargins);
+  FillLegendColumn();
   plot_->plotLayout()->setColumnStretchFactor(1, 0.001);
   plot_->legend->setVisible(true);
+  // A short line beside each name: the names need the room.
+  plot_->legend->setIconSize(20, 10);
+  plot_->legend->setIconTextPadding(5);
+  // The layout's own minimum would be the legend's whole height beside the plot, so a
+  // window with many traces could not be made smaller; the legend moves instead.
+  plot_->setMinimumSize(kSmallestChart);
+  resizeWatcher_ = new ResizeWatcher(plot_, [this](QSize size) { ArrangeLegend(size); });
+  plot_->installEventFilter(resizeWatcher_);
   for (ChartAxis axis : {ChartAxis::X, ChartAxis::Y}) SetAxis(axis, ChartAxisSetup{});
 }
 
-QCustomPlotChart::~QCustomPlotChart() = default;
+// The plot may outlive this (its parent widget deletes it): it must not call back here.
+QCustomPlotChart::~QCustomPlotChart() { delete resizeWatcher_; }
 
 QWidget* QCustomPlotChart::widget() { return plot_; }
 
@@ -123,6 +157,23 @@ void QCustomPlotChart::SetLegendVisible(bool visible) { plot_->legend->setVisibl
 void QCustomPlotChart::SetLegendNotes(const QStringList& lines) {
   notes_->setText(lines.join('\n'));
   notes_->setVisible(!lines.isEmpty());
+  FillLegendColumn();
+}
+
+void QCustomPlotChart::FillLegendColumn() {
+  // Elements left in a layout take their room even when hidden: only what shows is in it.
+  for (QCPLayoutElement* element : {static_cast<QCPLayoutElement*>(plot_->legend), static_cast<QCPLayoutElement*>(notes_), spacer_}) {
+    if (element->layout() == legendColumn_) legendColumn_->take(element);
+  }
+  legendColumn_->simplify();
+  int row = 0;
+  legendColumn_->addElement(row++, 0, plot_->legend);
+  if (notes_->visible()) legendColumn_->addElement(row++, 0, notes_);
+  for (int r = 0; r < row; ++r) legendColumn_->setRowStretchFactor(r, 0.001);
+  if (!legendBelow_) {
+    legendColumn_->addElement(row, 0, spacer_);   // pushes both up
+    legendColumn_->setRowStretchFactor(row, 1000.0);
+  }
 }
 
 QStringList QCustomPlotChart::LegendNotes() const {
@@ -233,7 +284,11 @@ int QCustomPlotChart::PlotWidthPixels() const {
   return width > 10 ? width : std::max(100, plot_->width() - 80);
 }
 
-void QCustomPlotChart::Replot() { plot_->replot(QCustomPlot::rpQueuedReplot); }
+void QCustomPlotChart::Replot() {
+  // New series may have made the legend wider.
+  ArrangeLegend(plot_->size());
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
 
 bool QCustomPlotChart::RenderTo(QPaintDevice& device, QSize size) {
   QCPPainter painter(&device);
@@ -242,8 +297,90 @@ bool QCustomPlotChart::RenderTo(QPaintDevice& device, QSize size) {
     return false;
   }
   painter.setMode(QCPPainter::pmNoCaching);
+  ArrangeLegend(size);
   plot_->toPainter(&painter, size.width(), size.height());
+  ArrangeLegend(plot_->size());
   return true;
+}
+
+void QCustomPlotChart::ArrangeLegend(QSize size) {
+  QCPLegend* legend = plot_->legend;
+  if (size.width() <= 0 || size.height() <= 0) return;
+  std::vector<QSize> items;
+  for (int i = 0; i < legend->itemCount(); ++i) {
+    if (legend->item(i)) items.push_back(legend->item(i)->minimumOuterSizeHint());
+  }
+  const QMargins inner = legend->margins();
+  const QSize notes = notes_->visible() ? static_cast<const QCPLayoutElement*>(notes_)->minimumOuterSizeHint() : QSize(0, 0);
+  const int notesHeight = notes.height();
+  const int notesWidth = notes.width();
+
+  int itemWidth = 0, itemHeight = 0;
+  for (const QSize& item : items) {
+    itemWidth = std::max(itemWidth, item.width());
+    itemHeight = std::max(itemHeight, item.height());
+  }
+  const int besideWidth = std::max(itemWidth + inner.left() + inner.right(), notesWidth) +
+                          kLegendBesideMargins.left() + kLegendBesideMargins.right();
+
+  // Under the plot: entries row by row, in as many columns as the width holds (each
+  // column as wide as its widest entry).
+  const int free = size.width() - kLegendBelowMargins.left() - kLegendBelowMargins.right() - inner.left() - inner.right();
+  const int n = static_cast<int>(items.size());
+  int columns = 1;
+  for (int c = std::max(1, n); c > 1; --c) {
+    int total = legend->columnSpacing() * (c - 1);
+    for (int col = 0; col < c; ++col) {
+      int widest = 0;
+      for (int i = col; i < n; i += c) widest = std::max(widest, items[static_cast<std::size_t>(i)].width());
+      total += widest;
+    }
+    if (total <= free) {
+      columns = c;
+      break;
+    }
+  }
+  const int rows = (n + columns - 1) / columns;
+  const int belowHeight = rows * itemHeight + std::max(0, rows - 1) * legend->rowSpacing() + inner.top() +
+                          inner.bottom() + notesHeight + kLegendBelowMargins.top() + kLegendBelowMargins.bottom();
+  // Beside while it takes a modest share of the width and its whole height fits; past
+  // that wherever the plot keeps the larger area.
+  const double besideArea = static_cast<double>(size.width() - besideWidth) * size.height();
+  const double belowArea = static_cast<double>(size.width()) * (size.height() - belowHeight);
+  const int besideHeight = n * itemHeight + std::max(0, n - 1) * legend->rowSpacing() + inner.top() + inner.bottom() +
+                           notesHeight + kLegendBesideMargins.top() + kLegendBesideMargins.bottom();
+  const bool besideCut = besideHeight > size.height();
+  const bool below = (besideWidth > kLegendShare * size.width() || besideCut) && (belowArea > besideArea || besideCut);
+  if (!below) columns = 0;
+  // Under the plot the column is no taller than the legend and notes: the plot has the rest.
+  const int belowInner = below ? belowHeight - kLegendBelowMargins.top() - kLegendBelowMargins.bottom() : QWIDGETSIZE_MAX;
+  if (legendColumn_->maximumSize().height() != belowInner) legendColumn_->setMaximumSize(QWIDGETSIZE_MAX, belowInner);
+  if (below == legendBelow_ && columns == legendColumns_) return;
+
+  QCPLayoutGrid* layout = plot_->plotLayout();
+  layout->take(legendColumn_);
+  layout->simplify();
+  if (below) {
+    layout->addElement(2, 0, legendColumn_);
+    layout->setRowStretchFactor(2, 0.001);
+    legendColumn_->setMargins(kLegendBelowMargins);
+    legend->setWrap(columns);
+    // Taken out in the order they were in, put back row by row.
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+  } else {
+    layout->addElement(1, 1, legendColumn_);
+    layout->setColumnStretchFactor(1, 0.001);
+    legendColumn_->setMargins(kLegendBesideMargins);
+    legend->setWrap(0);
+    legend->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
+  }
+  legendBelow_ = below;
+  legendColumns_ = columns;
+  FillLegendColumn();
+}
+
+QRect QCustomPlotChart::LegendArea() const {
+  return plot_->legend->visible() ? plot_->legend->outerRect() : QRect();
 }
 
 QString QCustomPlotChart::Title() const { return title_->text(); }

@@ -7,6 +7,9 @@
 
 class QCustomPlot;
 class QCPTextElement;
+class QCPLayoutGrid;
+class QCPLayoutElement;
+class QObject;
 class QCPAbstractItem;
 
 namespace kelvora::ui {
@@ -44,15 +47,24 @@ class QCustomPlotChart final : public Chart {
   QColor SeriesColor(int series) const override;
   int SeriesPointCount(int series) const override;
   int AnnotationCount() const override;
+  QRect LegendArea() const override;
 
  private:
   void Fail(int number);
+  // Beside the plot, or under it when beside it would take too much of the width.
+  void ArrangeLegend(QSize size);
+  void FillLegendColumn();
 
   ErrorHandler errorHandler_;
   QCustomPlot* plot_;            // owned by its parent widget, or by this when it has none
   std::unique_ptr<QCustomPlot> ownedPlot_;
   QCPTextElement* title_;
   QCPTextElement* notes_;   // under the legend
+  QCPLayoutGrid* legendColumn_;   // the legend and the notes
+  QCPLayoutElement* spacer_;      // under them beside the plot
+  QObject* resizeWatcher_ = nullptr;
+  bool legendBelow_ = false;
+  int legendColumns_ = 0;
   ChartAxisSetup axes_[2];
   bool gridVisible_ = true;
   QColor gridColor_ = Qt::black;

@@ -1,6 +1,7 @@
 #include "ui/config/CConfigurationSheet.h"
 
 #include <QDialogButtonBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include "ui/config/CTemperatureCalibration.h"
 #include "ui/config/CUnits.h"
 #include "platform/IniFile.h"
+#include "ui/WindowFit.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/dialogs/CRemoteInput.h"
 
@@ -34,7 +36,7 @@ CConfigurationSheet::CConfigurationSheet(std::string iniPath, platform::Prompt& 
     return platform::IniFile(iniPath).GetString("System Startup", "Last Chamber Test", "");
   });
   if (link_.ioCheck) remote_->SetIoCheck(link_.ioCheck);
-  tabs_->addTab(remote_, "Remote Inputs");
+  tabs_->addTab(ScrollablePage(remote_), "Remote Inputs");
 
   AddPage(ConfigPageId::ChannelLabels, new CChannelLabels(iniPath, prompt, link_.labelsApplied), "Channel Labels");
 
@@ -59,9 +61,9 @@ CConfigurationSheet::CConfigurationSheet(std::string iniPath, platform::Prompt& 
           "Units");
 
   if (start == ConfigPageId::RemoteInputs) {
-    tabs_->setCurrentWidget(remote_);
+    ShowPage(remote_);
   } else if (ConfigPage* first = page(start)) {
-    tabs_->setCurrentWidget(first);
+    ShowPage(first);
   }
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -72,11 +74,24 @@ CConfigurationSheet::CConfigurationSheet(std::string iniPath, platform::Prompt& 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons);
+  // The pages scroll on a screen smaller than they are.
+  FitToScreen(*this, parent);
 }
 
 void CConfigurationSheet::AddPage(ConfigPageId id, ConfigPage* page, const QString& title) {
   pages_[id] = page;
-  tabs_->addTab(page, title);
+  tabs_->addTab(ScrollablePage(page), title);
+}
+
+QWidget* CConfigurationSheet::PageAt(int index) const {
+  const auto* area = qobject_cast<QScrollArea*>(tabs_->widget(index));
+  return area ? area->widget() : nullptr;
+}
+
+void CConfigurationSheet::ShowPage(QWidget* page) {
+  for (int i = 0; i < tabs_->count(); ++i) {
+    if (PageAt(i) == page) tabs_->setCurrentIndex(i);
+  }
 }
 
 ConfigPage* CConfigurationSheet::page(ConfigPageId id) const {
@@ -84,7 +99,7 @@ ConfigPage* CConfigurationSheet::page(ConfigPageId id) const {
   return it == pages_.end() ? nullptr : it->second;
 }
 
-ConfigPage* CConfigurationSheet::currentPage() const { return qobject_cast<ConfigPage*>(tabs_->currentWidget()); }
+ConfigPage* CConfigurationSheet::currentPage() const { return qobject_cast<ConfigPage*>(PageAt(tabs_->currentIndex())); }
 
 bool CConfigurationSheet::Permitted(PageGuard guard) {
   if (link_.security == nullptr) return true;
@@ -96,10 +111,10 @@ bool CConfigurationSheet::ApplyAll() {
   bool ok = true;
   if (remote_ && remote_->changed()) remote_->Apply();
   for (int i = 0; i < tabs_->count() && ok; ++i) {
-    auto* page = qobject_cast<ConfigPage*>(tabs_->widget(i));
+    auto* page = qobject_cast<ConfigPage*>(PageAt(i));
     if (page == nullptr || !page->changed()) continue;
     if (!Permitted(page->guard()) || !page->Apply()) {
-      tabs_->setCurrentWidget(page);
+      tabs_->setCurrentIndex(i);
       ok = false;
     }
   }

@@ -37,6 +37,9 @@ class CConfigurationSheet : public QDialog {
 
  private:
   void AddPage(ConfigPageId id, ConfigPage* page, const QString& title);
+  // The page on tab `index` (each tab holds its page in a scroll area).
+  QWidget* PageAt(int index) const;
+  void ShowPage(QWidget* page);
   bool Permitted(PageGuard guard);
 
   platform::Prompt& prompt_;

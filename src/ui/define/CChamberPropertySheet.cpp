@@ -10,6 +10,7 @@
 #include "chamber/ProfileEditing.h"
 #include "ui/define/CChamberDefineTable.h"
 #include "ui/define/DefinePages.h"
+#include "ui/WindowFit.h"
 
 namespace kelvora::ui {
 
@@ -48,7 +49,7 @@ CChamberPropertySheet::CChamberPropertySheet(std::unique_ptr<chamber::CChamberDo
   // Enter belongs to the table and the fields: no button of the sheet is pressed by it.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   table_->view()->setFocus();
-  resize(1500, 640);
+  ResizeWithinScreen(*this, QSize(1500, 640), parent);
 }
 
 CChamberPropertySheet::~CChamberPropertySheet() = default;

@@ -82,9 +82,14 @@ ChartAxisSetup AutoLinearY(const std::vector<GraphTrace>& traces, double xMin, d
   if (e.empty()) return LinearAxis(0.0, 100.0, kYDivisions);
   double low = e.low, high = e.high;
   if (high - low < 1e-6 * std::max(1.0, std::fabs(high))) {
-    const double pad = std::max(1e-9, std::fabs(high) * 0.1);
-    low -= high == 0.0 ? 1.0 : pad;
-    high += high == 0.0 ? 1.0 : pad;
+    // A flat trace gets a tenth of its level either side. One at zero (no vibration yet,
+    // or the last bits of rounding noise) gets -1..1: scaled to the noise, the axis
+    // would read in units of 1e-9 and the zero line would look like a signal.
+    const double level = std::max(std::fabs(low), std::fabs(high));
+    const double pad = level < 1e-6 ? 1.0 : level * 0.1;
+    const double middle = level < 1e-6 ? 0.0 : (low + high) / 2.0;
+    low = middle - pad;
+    high = middle + pad;
   }
   // Out to whole steps, so the data never touches the frame.
   const double step = RoundedStep(high - low, kYDivisions);

@@ -19,12 +19,16 @@ namespace {
 constexpr const char* kPrinterKey = "Printer";
 constexpr const char* kOrientation = "Orientation";
 
-// Scales `picture` (drawn at `size`) to fit `target`, keeping its proportions, centred.
+// Scales `picture` (drawn at `size`) to fit `target` (in the device's pixels), keeping
+// its proportions, centred across.
 void DrawFitted(QPainter& painter, const QPicture& picture, QSize size, const QRectF& target) {
   const double scale = std::min(target.width() / size.width(), target.height() / size.height());
+  // A picture plays itself back enlarged from its own resolution to the device's: that
+  // much less scaling here, or a printer at 1200 dpi shows a corner of the graph.
+  const double playback = static_cast<double>(painter.device()->logicalDpiX()) / picture.logicalDpiX();
   painter.save();
   painter.translate(target.left() + (target.width() - size.width() * scale) / 2.0, target.top());
-  painter.scale(scale, scale);
+  painter.scale(scale / playback, scale / playback);
   painter.drawPicture(0, 0, picture);
   painter.restore();
 }
