@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "SyntheticChamber.h"
 #include "UiWait.h"
 #include "chamber/ChamberDoc.h"
+#include <qcustomplot.h>
 #include "platform/Prompt.h"
 #include "ui/chart/ChartErrors.h"
 #include "ui/graphs/ChamberGraph.h"
@@ -106,6 +108,33 @@ TEST_F(ChamberGraphTest, ANarrowWindowPutsTheLegendUnderThePlotAndKeepsItWhole) 
       EXPECT_GT(legend.left(), plotWidth) << what;
       EXPECT_LE(legend.width(), c.size.width() * 3 / 10) << what;
     }
+  }
+}
+
+// A small chart (four tiled at 1.5 times the size) draws its text smaller so its title
+// and axis titles stay whole; a chart of a comfortable size keeps the fonts as set.
+TEST_F(ChamberGraphTest, ASmallChartShrinksItsTextToKeepTitlesWhole) {
+  struct FitCase {
+    QSize size;
+    bool fullSize;
+  };
+  for (const FitCase& c : {FitCase{{1000, 600}, true}, FitCase{{440, 330}, true}, FitCase{{240, 200}, false}}) {
+    auto chamber = kelvora::testing::SyntheticChamber(600, 3);
+    CChamberGraph graph(*chamber, env, Kind(kVibrationGraph));
+    graph.resize(c.size);
+    graph.show();
+    auto* plot = qobject_cast<QCustomPlot*>(graph.chart().widget());
+    ASSERT_NE(plot, nullptr);
+    ASSERT_TRUE(kelvora::testing::RunEventsUntil([&] { return plot->size() == c.size; }));
+    kelvora::testing::RunEventsFor(50);
+    auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0));
+    ASSERT_NE(title, nullptr);
+    const std::string what = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height());
+    const int titleWidth = QFontMetrics(title->font()).horizontalAdvance(title->text());
+    EXPECT_LE(titleWidth, c.size.width() - 10) << what;
+    const int yTitle = QFontMetrics(plot->yAxis->labelFont()).horizontalAdvance(plot->yAxis->label());
+    EXPECT_LE(yTitle, plot->axisRect()->height() + 20) << what;
+    EXPECT_EQ(title->font().pointSizeF() == 14.0, c.fullSize) << what;   // the graphs' title size
   }
 }
 

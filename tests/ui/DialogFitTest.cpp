@@ -106,14 +106,16 @@ class DialogFit : public MainWindow {
       window->close();
       done = true;
     };
-    // A modal window runs its own loop: look from inside it.
+    // A modal window runs its own loop: look from inside it. The timers belong to `scope`,
+    // so none outlives this call (they refer to its locals).
+    QObject scope;
     std::function<void()> poll;
     poll = [&] {
       if (done) return;
       if (QWidget* modal = QApplication::activeModalWidget()) return inspect(modal);
-      QTimer::singleShot(20, poll);
+      QTimer::singleShot(20, &scope, poll);
     };
-    QTimer::singleShot(20, poll);
+    QTimer::singleShot(20, &scope, poll);
     frame->command(command)->trigger();
     if (!done) {
       // A window of its own that stays open.

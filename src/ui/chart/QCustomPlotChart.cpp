@@ -39,6 +39,10 @@ constexpr double kLegendShare = 0.3;
 const QMargins kLegendBesideMargins(0, 10, 8, 10);
 const QMargins kLegendBelowMargins(8, 0, 8, 6);
 constexpr QSize kSmallestChart(120, 80);
+// Charts smaller than this (in logical pixels) draw their text smaller, down to the
+// smallest share.
+constexpr QSizeF kFullFontSize(420.0, 320.0);
+constexpr double kSmallestFontScale = 0.6;
 
 // Tells the chart its new width before the plot lays itself out at that size.
 class ResizeWatcher : public QObject {
@@ -89,7 +93,10 @@ QCustomPlotChart::QCustomPlotChart(QWidget* parent) : plot_(new QCustomPlot(pare
   // The layout's own minimum would be the legend's whole height beside the plot, so a
   // window with many traces could not be made smaller; the legend moves instead.
   plot_->setMinimumSize(kSmallestChart);
-  resizeWatcher_ = new ResizeWatcher(plot_, [this](QSize size) { ArrangeLegend(size); });
+  resizeWatcher_ = new ResizeWatcher(plot_, [this](QSize size) {
+    FitFonts(size);
+    ArrangeLegend(size);
+  });
   plot_->installEventFilter(resizeWatcher_);
   for (ChartAxis axis : {ChartAxis::X, ChartAxis::Y}) SetAxis(axis, ChartAxisSetup{});
 }
@@ -109,13 +116,42 @@ void QCustomPlotChart::Fail(int number) {
 void QCustomPlotChart::SetTitle(const QString& title) { title_->setText(title); }
 
 void QCustomPlotChart::SetFonts(const ChartFonts& fonts) {
+  fonts_ = fonts;
+  ApplyFonts();
+}
+
+void QCustomPlotChart::ApplyFonts() {
+  const auto scaled = [this](QFont font) {
+    if (fontScale_ == 1.0) return font;
+    if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() * fontScale_);
+    } else if (font.pixelSize() > 0) {
+      font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * fontScale_))));
+    }
+    return font;
+  };
   for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
-    axis->setTickLabelFont(fonts.axisNumbers);
-    axis->setLabelFont(fonts.axisTitles);
+    axis->setTickLabelFont(scaled(fonts_.axisNumbers));
+    axis->setLabelFont(scaled(fonts_.axisTitles));
   }
-  plot_->legend->setFont(fonts.axisNumbers);
-  notes_->setFont(fonts.axisNumbers);
-  title_->setFont(fonts.title);
+  plot_->legend->setFont(scaled(fonts_.axisNumbers));
+  // Entries take the legend's font when made: those already there take it now.
+  for (int i = 0; i < plot_->legend->itemCount(); ++i) {
+    if (QCPAbstractLegendItem* item = plot_->legend->item(i)) item->setFont(plot_->legend->font());
+  }
+  notes_->setFont(scaled(fonts_.axisNumbers));
+  title_->setFont(scaled(fonts_.title));
+}
+
+void QCustomPlotChart::FitFonts(QSize size) {
+  if (size.width() <= 0 || size.height() <= 0) return;
+  // Full size from a quarter of a laptop screen up; in steps, so a resize by a few
+  // pixels does not lay the chart out again.
+  const double fit = std::min(size.width() / kFullFontSize.width(), size.height() / kFullFontSize.height());
+  const double scale = std::clamp(std::floor(fit * 10.0) / 10.0, kSmallestFontScale, 1.0);
+  if (scale == fontScale_) return;
+  fontScale_ = scale;
+  ApplyFonts();
 }
 
 void QCustomPlotChart::SetColors(const ChartColors& colors) {
@@ -297,8 +333,10 @@ bool QCustomPlotChart::RenderTo(QPaintDevice& device, QSize size) {
     return false;
   }
   painter.setMode(QCPPainter::pmNoCaching);
+  FitFonts(size);
   ArrangeLegend(size);
   plot_->toPainter(&painter, size.width(), size.height());
+  FitFonts(plot_->size());
   ArrangeLegend(plot_->size());
   return true;
 }
@@ -350,7 +388,10 @@ void QCustomPlotChart::ArrangeLegend(QSize size) {
   const int besideHeight = n * itemHeight + std::max(0, n - 1) * legend->rowSpacing() + inner.top() + inner.bottom() +
                            notesHeight + kLegendBesideMargins.top() + kLegendBesideMargins.bottom();
   const bool besideCut = besideHeight > size.height();
-  const bool below = (besideWidth > kLegendShare * size.width() || besideCut) && (belowArea > besideArea || besideCut);
+  // A time axis reads better wide: under the plot also when it takes less than half the
+  // height there.
+  const bool belowFits = belowArea > besideArea || belowHeight < size.height() / 2;
+  const bool below = (besideWidth > kLegendShare * size.width() || besideCut) && (belowFits || besideCut);
   if (!below) columns = 0;
   // Under the plot the column is no taller than the legend and notes: the plot has the rest.
   const int belowInner = below ? belowHeight - kLegendBelowMargins.top() - kLegendBelowMargins.bottom() : QWIDGETSIZE_MAX;

@@ -54,6 +54,10 @@ class QCustomPlotChart final : public Chart {
   // Beside the plot, or under it when beside it would take too much of the width.
   void ArrangeLegend(QSize size);
   void FillLegendColumn();
+  // Smaller fonts in a small chart (tiled windows, large screen scaling), so its titles
+  // and numbers keep fitting; full size from a comfortable size up.
+  void FitFonts(QSize size);
+  void ApplyFonts();
 
   ErrorHandler errorHandler_;
   QCustomPlot* plot_;            // owned by its parent widget, or by this when it has none
@@ -63,6 +67,8 @@ class QCustomPlotChart final : public Chart {
   QCPLayoutGrid* legendColumn_;   // the legend and the notes
   QCPLayoutElement* spacer_;      // under them beside the plot
   QObject* resizeWatcher_ = nullptr;
+  ChartFonts fonts_;          // as set; shown scaled by fontScale_
+  double fontScale_ = 1.0;
   bool legendBelow_ = false;
   int legendColumns_ = 0;
   ChartAxisSetup axes_[2];
