@@ -119,10 +119,8 @@ void FileChamberSource::Skip(std::size_t count) {
 
 bool FileChamberSource::Rewind() {
   if (!whole_) {
-    auto bytes = std::make_unique<platform::FileBytes>();
-    if (!platform::ReadWholeFile(path_, *bytes)) return false;
-    wholeBytes_ = std::move(bytes);
-    whole_ = std::make_unique<MemoryChamberSource>(wholeBytes_->Span());
+    if (!platform::ReadWholeFile(path_, wholeBytes_)) return false;
+    whole_ = std::make_unique<MemoryChamberSource>(wholeBytes_.Span());
     file_.reset();
     buffer_.reset();
   }

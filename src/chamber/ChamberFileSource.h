@@ -83,7 +83,7 @@ class FileChamberSource final : public ChamberFileSource {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   // After Rewind: the whole file, read as one.
-  std::unique_ptr<platform::FileBytes> wholeBytes_;
+  platform::FileBytes wholeBytes_;
   std::unique_ptr<MemoryChamberSource> whole_;
 };
 

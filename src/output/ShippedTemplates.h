@@ -1,7 +1,7 @@
 #pragma once
 // The report templates a fresh data folder gets, in the template folder of chamber
-// documents: one for a profile before its test (its file name is the system's own,
-// "Test Specification.rtf") and "Test Report.rtf" for a finished test with its graphs.
+// documents: one for a profile before its test and "Test Report.rtf" for a finished
+// test with its graphs.
 #include <string>
 #include <string_view>
 

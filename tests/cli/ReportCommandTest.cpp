@@ -100,11 +100,11 @@ TEST_F(ReportCommand, UsageAndFailures) {
   const test::CliOutcome missing = Run({"report", qcp, (root / "none.rtf").string(), (out() / "o.rtf").string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("Unable to open template file"), std::string::npos) << missing.err;
-  // A profile goes through the shipped profile template ("Test Specification.rtf").
-  const std::string spec = (data() / "Templates" / "Chamber" / "Test Specification.rtf").string();
-  const test::CliOutcome made = Run({"report", qcp, spec, (out() / "spec.txt").string()});
+  // A profile goes through the shipped profile template.
+  const std::string profileTemplate = (data() / "Templates" / "Chamber" / "Test Specification.rtf").string();
+  const test::CliOutcome made = Run({"report", qcp, profileTemplate, (out() / "profile.txt").string()});
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_NE(test::ReadBytes(out() / "spec.txt").find("  1 00:00:00\\tab "), std::string::npos);
+  EXPECT_NE(test::ReadBytes(out() / "profile.txt").find("  1 00:00:00\\tab "), std::string::npos);
 }
 
 TEST_F(ReportCommand, PdfWithLibreOfficeOrAClearNo) {

@@ -763,7 +763,7 @@ TEST_F(MainWindow, PrintModePrintsTheReportOrFailsLoudly) {
     ASSERT_TRUE(frame->document()->SaveProfileFile((temp / "Print.qcp").string()));
     ASSERT_TRUE(frame->close());
   }
-  // A profile prints through the shipped "Test Specification.rtf" and waits for the spooler.
+  // A profile prints through the shipped profile template and waits for the spooler.
   RecordingLauncher launcher;
   options.commandLine = "/print " + (temp / "Print.qcp").string();
   CControlApp print(options, AppServices{&prompt, &clock, 1, nullptr, &launcher});
