@@ -121,12 +121,19 @@ void CountHalfCyclePeaks(std::span<const float> block, double rms, double sample
 
 double FatigueRate(std::span<const float> histogram, double rms, double scale, double beta) {
   const double centre = static_cast<double>(histogram.size()) / 2.0;
+  // Most bins of a block are empty, and the power is the costly part. An empty pair adds
+  // nothing as long as no power is infinite or not a number (0 times either is not 0);
+  // the power of the level is monotonic in it, so the lowest and highest levels tell.
+  const bool finitePowers = std::isfinite(std::pow(rms * scale / 16.0, beta)) &&
+                            std::isfinite(std::pow(rms * scale * centre / 16.0, beta));
   double rate = 0.0;
   for (int k = 1; k < centre; ++k) {
     const auto below = static_cast<size_t>(centre - k);
     const auto above = static_cast<size_t>(centre + k);
+    const double count = static_cast<double>(histogram[below]) + histogram[above];
+    if (count == 0.0 && finitePowers) continue;
     const double level = rms * scale * k / 16.0;
-    rate += std::pow(level, beta) * (static_cast<double>(histogram[below]) + histogram[above]);
+    rate += std::pow(level, beta) * count;
   }
   return rate;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace kelvora::analysis {
@@ -120,20 +122,19 @@ void DampedIntegrator::Run(std::span<const float> acceleration, std::span<float>
   }
 }
 
-void RemoveStraightLine(std::span<float> values) {
-  const size_t count = values.size();
-  if (count < 2) {
-    // One point is its own line.
-    for (float& v : values) v = 0.0f;
-    return;
-  }
+namespace {
+
+// Indices of type Index: a 32-bit one turns into a float or a double by one vector
+// instruction, a size_t by several, one at a time.
+template <typename Index>
+void RemoveLine(float* values, Index count) {
   const double n = static_cast<double>(count);
   // Four partial sums in each: the additions overlap instead of waiting on each other.
   double sum[4] = {0, 0, 0, 0};
   double weighted[4] = {0, 0, 0, 0};
-  size_t i = 0;
+  Index i = 0;
   for (; i + 4 <= count; i += 4) {
-    for (size_t k = 0; k < 4; ++k) {
+    for (Index k = 0; k < 4; ++k) {
       sum[k] += values[i + k];
       weighted[k] += static_cast<double>(i + k) * values[i + k];
     }
@@ -150,7 +151,23 @@ void RemoveStraightLine(std::span<float> values) {
   const double intercept = (total - sumIndex * slope) / n;
   const auto slopeF = static_cast<float>(slope);
   const auto interceptF = static_cast<float>(intercept);
-  for (size_t j = 0; j < count; ++j) values[j] -= interceptF + slopeF * static_cast<float>(j);
+  for (Index j = 0; j < count; ++j) values[j] -= interceptF + slopeF * static_cast<float>(j);
+}
+
+}  // namespace
+
+void RemoveStraightLine(std::span<float> values) {
+  const size_t count = values.size();
+  if (count < 2) {
+    // One point is its own line.
+    for (float& v : values) v = 0.0f;
+    return;
+  }
+  if (count <= static_cast<size_t>(std::numeric_limits<std::int32_t>::max())) {
+    RemoveLine(values.data(), static_cast<std::int32_t>(count));
+  } else {
+    RemoveLine(values.data(), count);
+  }
 }
 
 double RootMeanSquare(std::span<const float> values) {

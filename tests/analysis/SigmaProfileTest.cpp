@@ -148,6 +148,35 @@ TEST(FatigueRate, SquareWaveByMinersRule) {
   EXPECT_EQ(FatigueRate(histogram, 0.0, scale, beta), 0.0);
 }
 
+// Empty bins are passed over without their power; the sum must come out as when every
+// bin is weighed, also where a power overflows or is not a number (the empty bins then
+// make the rate not a number, as the plain sum does).
+TEST(FatigueRate, PassingOverEmptyBinsChangesNothing) {
+  const auto everyBin = [](const std::vector<float>& h, double rms, double scale, double beta) {
+    const double centre = static_cast<double>(h.size()) / 2.0;
+    double rate = 0.0;
+    for (int k = 1; k < centre; ++k) {
+      rate += std::pow(rms * scale * k / 16.0, beta) *
+              (static_cast<double>(h[static_cast<size_t>(centre - k)]) + h[static_cast<size_t>(centre + k)]);
+    }
+    return rate;
+  };
+  std::vector<float> histogram(321, 0.0f);
+  for (size_t i = 120; i < 200; i += 3) histogram[i] = 0.25f * static_cast<float>(i % 7);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case { double rms, scale, beta; };
+  for (const Case c : {Case{1.3, 0.7, 3.0}, Case{0.0, 1.0, 2.0}, Case{1e30, 1.0, 20.0}, Case{nan, 1.0, 2.0},
+                       Case{1e-30, 1.0, -20.0}, Case{-2.0, 1.0, 2.5}, Case{2.0, 1.0, 1e-20}}) {
+    const double want = everyBin(histogram, c.rms, c.scale, c.beta);
+    const double got = FatigueRate(histogram, c.rms, c.scale, c.beta);
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got)) << c.rms << " " << c.beta;
+    } else {
+      EXPECT_EQ(got, want) << c.rms << " " << c.beta;
+    }
+  }
+}
+
 class SigmaStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
