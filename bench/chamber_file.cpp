@@ -14,6 +14,7 @@
 #include "chamber/ChamberFileSource.h"
 #include "chamber/ChamberJson.h"
 #include "chamber/ChamberJsonStream.h"
+#include "chamber/VibrationRecompute.h"
 #include "platform/AtomicFile.h"
 
 using namespace kelvora;
@@ -139,6 +140,16 @@ void BM_ReadDataFileIntoDocument(benchmark::State& state) {
       static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_ReadDataFileIntoDocument)->Unit(benchmark::kMillisecond);
+
+// The vibration analysis a data file's blocks get after the file is read (the rest of
+// an open beside the file's part above).
+void BM_AnalyseBlocksAfterLoad(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  for (auto _ : state) {
+    if (!chamber::RecomputeVibrationAfterLoad(*doc)) state.SkipWithError("analysis failed");
+  }
+}
+BENCHMARK(BM_AnalyseBlocksAfterLoad)->Unit(benchmark::kMillisecond);
 
 // The raw read is the plain read the open starts with: into a buffer that is not
 // cleared first. Into a string (cleared as it is sized) beside it.

@@ -7,10 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 namespace kelvora::chamber::file {
 
 inline constexpr std::int32_t kMagic = 201238;             // 0x00031216
@@ -105,43 +101,32 @@ enum Tag : std::int32_t {
   kAuxLabels = 0x43746249,         // "IbtC"
 };
 
-// Sum of the data bytes as signed 8-bit values, minus one.
-// Record sections are megabytes, and the sum must keep up with the disk. A signed byte
-// b is (b XOR 0x80) - 128 as an unsigned one, and unsigned bytes are summed sixteen at a
-// time by one instruction (psadbw) where the machine has it.
+// The section checksum: the sum of the data bytes as signed 8-bit values, minus one.
+// Kept as a running sum, so a section taken in pieces adds up its pieces; record
+// sections are megabytes, and the sum must keep up with the disk.
+class SectionSum {
+ public:
+  void Add(std::span<const std::uint8_t> data);
+  // Copies `from` to `to` and adds it, in one pass over the bytes.
+  void CopyAndAdd(std::uint8_t* to, std::span<const std::uint8_t> from);
+  std::int32_t Checksum() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum_) - 1u); }
+
+ private:
+  std::uint64_t sum_ = 0;
+};
+
 inline std::int32_t Checksum(std::span<const std::uint8_t> data) {
-  const std::uint8_t* p = data.data();
-  const std::size_t n = data.size();
-  std::uint64_t sum = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i zero = _mm_setzero_si128();
-  __m128i a = zero;
-  __m128i b = zero;
-  auto bytes16 = [&](std::size_t at) {
-    return _mm_sad_epu8(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), flip), zero);
-  };
-  for (; i + 32 <= n; i += 32) {
-    a = _mm_add_epi64(a, bytes16(i));
-    b = _mm_add_epi64(b, bytes16(i + 16));
-  }
-  for (; i + 16 <= n; i += 16) a = _mm_add_epi64(a, bytes16(i));
-  const __m128i both = _mm_add_epi64(a, b);
-  sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both)) +
-        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both))) - 128u * i;
-#else
-  // Summed in blocks of a fixed length, which compilers turn into vector adds.
-  constexpr std::size_t kBlock = 64;
-  for (; i + kBlock <= n; i += kBlock) {
-    std::int32_t block = 0;
-    for (std::size_t j = 0; j < kBlock; ++j) block += static_cast<std::int8_t>(p[i + j]);
-    sum += static_cast<std::uint32_t>(block);
-  }
-#endif
-  for (; i < n; ++i) sum += static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(p[i])));
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) - 1u);
+  SectionSum sum;
+  sum.Add(data);
+  return sum.Checksum();
 }
+
+namespace detail {
+// Each way of summing this machine can run (the fastest is the one used): the sum of
+// the bytes modulo 2^64, copying them to `copyTo` as well when it is not null.
+using SumFunction = std::uint64_t (*)(const std::uint8_t* bytes, std::size_t count, std::uint8_t* copyTo);
+std::vector<SumFunction> SumVariants();
+}  // namespace detail
 
 template <typename T>
 T LoadLe(const std::uint8_t* p) {

@@ -69,15 +69,14 @@ bool ChamberFileReader::CheckLength(const SectionHeader& header, long long expec
   return true;
 }
 
-bool ChamberFileReader::CheckSum(const SectionHeader& header, std::span<const std::uint8_t> data) {
+bool ChamberFileReader::CheckSum(const SectionHeader& header, std::size_t got, std::int32_t sum) {
   // Bytes the file could not give after all (it shrank while read) end the read as a
   // short file does.
-  if (data.size() < static_cast<std::size_t>(header.length)) {
+  if (got < static_cast<std::size_t>(header.length)) {
     Fail(Format("Profile data is corrupt\nIncomplete file read operation\nSection: 0x%x\nLength: %d/%d",
-                static_cast<unsigned>(header.tag), static_cast<int>(data.size()), header.length));
+                static_cast<unsigned>(header.tag), static_cast<int>(got), header.length));
     return false;
   }
-  const std::int32_t sum = file::Checksum(data);
   if (sum != header.checksum) {
     Fail(Format("Profile data is corrupt\nInvalid checksum\nSection: 0x%x\nChecksum: %x/%x",
                 static_cast<unsigned>(header.tag), static_cast<unsigned>(sum),
@@ -85,6 +84,10 @@ bool ChamberFileReader::CheckSum(const SectionHeader& header, std::span<const st
     return false;
   }
   return true;
+}
+
+bool ChamberFileReader::CheckSum(const SectionHeader& header, std::span<const std::uint8_t> data) {
+  return CheckSum(header, data.size(), file::Checksum(data));
 }
 
 std::optional<std::span<const std::uint8_t>> ChamberFileReader::Take(const SectionHeader& header,
@@ -107,8 +110,9 @@ bool ChamberFileReader::TakeInto(const SectionHeader& header, long long expected
     return true;
   }
   const auto stored = target.first(wanted);
-  const std::size_t got = source_.TakeInto(stored);
-  if (CheckSum(header, stored.first(got))) return true;
+  file::SectionSum sum;
+  const std::size_t got = source_.TakeInto(stored, sum);
+  if (CheckSum(header, got, sum.Checksum())) return true;
   std::memset(stored.data(), 0, stored.size());
   return false;
 }

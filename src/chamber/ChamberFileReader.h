@@ -56,6 +56,8 @@ class ChamberFileReader {
   // runs past the file.
   bool CheckLength(const SectionHeader& header, long long expected);
   bool CheckSum(const SectionHeader& header, std::span<const std::uint8_t> data);
+  // `got` bytes of the section came, summing to `sum`.
+  bool CheckSum(const SectionHeader& header, std::size_t got, std::int32_t sum);
   // A text section: its length is whatever the header says.
   bool ReadText(const SectionHeader& header, std::string& target);
   // Stores one section; false when it was refused (the read ends).

@@ -7,16 +7,6 @@
 
 namespace kelvora::chamber {
 
-namespace {
-
-// The buffer: enough for the small sections at a profile's front in one read.
-constexpr std::size_t kBufferSize = 64 * 1024;
-// Read after a large section with it: the next header and a small section or two. More
-// would only be copied again out of the buffer.
-constexpr std::size_t kLookAhead = 4 * 1024;
-
-}  // namespace
-
 std::span<const std::uint8_t> MemoryChamberSource::Take(std::size_t count) {
   count = std::min(count, Remaining());
   const auto taken = bytes_.subspan(pos_, count);
@@ -24,26 +14,28 @@ std::span<const std::uint8_t> MemoryChamberSource::Take(std::size_t count) {
   return taken;
 }
 
-std::size_t MemoryChamberSource::TakeInto(std::span<std::uint8_t> target) {
+std::size_t MemoryChamberSource::TakeInto(std::span<std::uint8_t> target, file::SectionSum& sum) {
   const auto taken = Take(target.size());
-  std::memcpy(target.data(), taken.data(), taken.size());
+  sum.CopyAndAdd(target.data(), taken);
   return taken.size();
 }
 
 void MemoryChamberSource::Skip(std::size_t count) { pos_ += std::min(count, Remaining()); }
 
-std::unique_ptr<FileChamberSource> FileChamberSource::Open(const std::filesystem::path& path) {
+std::unique_ptr<FileChamberSource> FileChamberSource::Open(const std::filesystem::path& path,
+                                                           std::size_t bufferSize) {
   auto file = platform::SequentialFile::Open(path, nullptr, platform::kMaxInputFileBytes);
   if (!file) return nullptr;
-  return std::unique_ptr<FileChamberSource>(new FileChamberSource(path, std::move(file)));
+  return std::unique_ptr<FileChamberSource>(new FileChamberSource(path, std::move(file), bufferSize));
 }
 
-FileChamberSource::FileChamberSource(std::filesystem::path path, std::unique_ptr<platform::SequentialFile> file)
-    : path_(std::move(path)),
-      file_(std::move(file)),
-      size_(static_cast<std::size_t>(file_->Size())),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),
-      capacity_(kBufferSize) {}
+FileChamberSource::FileChamberSource(std::filesystem::path path, std::unique_ptr<platform::SequentialFile> file,
+                                     std::size_t bufferSize)
+    : path_(std::move(path)), file_(std::move(file)), size_(static_cast<std::size_t>(file_->Size())) {
+  // No larger than the file: a profile is a few kilobytes.
+  capacity_ = std::max<std::size_t>(1, std::min(bufferSize, size_));
+  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
+}
 
 FileChamberSource::~FileChamberSource() = default;
 
@@ -60,7 +52,7 @@ std::span<const std::uint8_t> FileChamberSource::Take(std::size_t count) {
   count = std::min(count, Remaining());
   if (Buffered() < count) {
     // Keep what is buffered at the front and fill up behind it, growing for a section
-    // larger than the look-ahead.
+    // larger than the buffer.
     std::memmove(buffer_.get(), buffer_.get() + begin_, Buffered());
     end_ = Buffered();
     begin_ = 0;
@@ -71,7 +63,7 @@ std::span<const std::uint8_t> FileChamberSource::Take(std::size_t count) {
       capacity_ = count;
     }
     const std::size_t ahead = std::min(capacity_, Remaining()) - end_;
-    const std::size_t got = file_->Read({}, std::span(buffer_.get() + end_, ahead));
+    const std::size_t got = file_->Read(std::span(buffer_.get() + end_, ahead));
     end_ += got;
     if (got < ahead) Truncate();
     count = std::min(count, Buffered());
@@ -82,25 +74,27 @@ std::span<const std::uint8_t> FileChamberSource::Take(std::size_t count) {
   return taken;
 }
 
-std::size_t FileChamberSource::TakeInto(std::span<std::uint8_t> target) {
-  if (whole_) return whole_->TakeInto(target);
+std::size_t FileChamberSource::TakeInto(std::span<std::uint8_t> target, file::SectionSum& sum) {
+  if (whole_) return whole_->TakeInto(target, sum);
   target = target.first(std::min(target.size(), Remaining()));
-  const std::size_t fromBuffer = std::min(target.size(), Buffered());
-  std::memcpy(target.data(), buffer_.get() + begin_, fromBuffer);
-  begin_ += fromBuffer;
-  taken_ += fromBuffer;
-  if (fromBuffer == target.size()) return fromBuffer;
-  // The buffer is used up: the rest of the section lands in place, and the bytes after
-  // it in the look-ahead, in one read.
-  const std::size_t rest = target.size() - fromBuffer;
-  const std::size_t ahead = std::min(kLookAhead, Remaining() - rest);
-  const std::size_t got = file_->Read(target.subspan(fromBuffer), std::span(buffer_.get(), ahead));
-  const std::size_t intoTarget = std::min(got, rest);
+  std::size_t done = 0;
+  for (;;) {
+    const std::size_t n = std::min(target.size() - done, Buffered());
+    sum.CopyAndAdd(target.data() + done, std::span(buffer_.get() + begin_, n));
+    begin_ += n;
+    taken_ += n;
+    done += n;
+    if (done == target.size() || !Refill()) return done;
+  }
+}
+
+bool FileChamberSource::Refill() {
+  const std::size_t wanted = std::min(capacity_, Remaining());
+  const std::size_t got = wanted == 0 ? 0 : file_->Read(std::span(buffer_.get(), wanted));
   begin_ = 0;
-  end_ = got - intoTarget;
-  taken_ += intoTarget;
-  if (got < rest + ahead) Truncate();
-  return fromBuffer + intoTarget;
+  end_ = got;
+  if (got < wanted) Truncate();
+  return got > 0;
 }
 
 void FileChamberSource::Skip(std::size_t count) {

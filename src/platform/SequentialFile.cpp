@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
@@ -20,21 +19,10 @@ std::unique_ptr<SequentialFile> SequentialFile::Open(const std::filesystem::path
 
 SequentialFile::~SequentialFile() { ::close(fd_); }
 
-std::size_t SequentialFile::Read(std::span<std::uint8_t> first, std::span<std::uint8_t> second) {
-  const std::size_t wanted = first.size() + second.size();
+std::size_t SequentialFile::Read(std::span<std::uint8_t> into) {
   std::size_t total = 0;
-  while (total < wanted) {
-    // What is still to fill of the two pieces.
-    iovec pieces[2];
-    int count = 0;
-    if (total < first.size()) {
-      pieces[count++] = {first.data() + total, first.size() - total};
-      if (!second.empty()) pieces[count++] = {second.data(), second.size()};
-    } else {
-      const std::size_t inSecond = total - first.size();
-      pieces[count++] = {second.data() + inSecond, second.size() - inSecond};
-    }
-    const ssize_t n = ::readv(fd_, pieces, count);
+  while (total < into.size()) {
+    const ssize_t n = ::read(fd_, into.data() + total, into.size() - total);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     total += static_cast<std::size_t>(n);

@@ -1,7 +1,6 @@
 #pragma once
-// An input file read from front to back in pieces the caller places: a section of a file
-// can land straight in the array that keeps it, and the bytes after it in a look-ahead
-// buffer, with one call. Opened and checked as the whole-file reads open outside input.
+// An input file read from front to back in pieces, opened and checked as the whole-file
+// reads open outside input.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,9 +21,9 @@ class SequentialFile {
 
   // The size when opened.
   std::uintmax_t Size() const { return size_; }
-  // Fills `first`, then `second`; returns the bytes read, fewer than both hold only at
-  // the file's end or on a read error.
-  std::size_t Read(std::span<std::uint8_t> first, std::span<std::uint8_t> second = {});
+  // Fills `into`; returns the bytes read, fewer than it holds only at the file's end or
+  // on a read error.
+  std::size_t Read(std::span<std::uint8_t> into);
   // Moves `count` bytes on without reading them.
   bool Skip(std::uintmax_t count);
 

@@ -70,50 +70,61 @@ class ChamberFileStreamTest : public ChamberFixture {
   }
 
   // Reads `bytes` over a document holding an older, longer file, once from memory and
-  // once from disk, and expects the two the same in everything.
+  // from disk through buffers of several sizes (the usual one holds these files whole,
+  // the small ones end inside headers and sections), and expects them the same in
+  // everything.
   void ExpectSameBothWays(const Bytes& bytes, const app::UnitFactors& units, const std::string& what) {
     SCOPED_TRACE(what);
     const Bytes older = DataFile();
-    auto fromMemory = MakeDoc(units);
-    auto fromDisk = MakeDoc(units);
-    for (auto* d : {fromMemory.get(), fromDisk.get()}) {
-      ASSERT_TRUE(d->Serialize(older));
+    const auto withOlderFile = [&] {
+      auto d = MakeDoc(units);
+      EXPECT_TRUE(d->Serialize(older));
       d->recordCapacity = d->recordCount = 20000;
       std::fill(d->recordTemp[1].data(), d->recordTemp[1].data() + 20000, 9.0f);
-    }
+      return d;
+    };
+    auto fromMemory = withOlderFile();
     MemoryChamberSource memory(bytes);
     const Outcome a = ReadWith(*fromMemory, memory);
-    const auto file = FileChamberSource::Open(WriteFile(bytes));
-    ASSERT_TRUE(file);
-    const Outcome b = ReadWith(*fromDisk, *file);
+    const std::string path = WriteFile(bytes);
+    for (const std::size_t bufferSize : {FileChamberSource::kBufferSize, std::size_t{4099}, std::size_t{700}}) {
+      SCOPED_TRACE("buffer of " + std::to_string(bufferSize) + " bytes");
+      auto fromDisk = withOlderFile();
+      const auto file = FileChamberSource::Open(path, bufferSize);
+      ASSERT_TRUE(file);
+      const Outcome b = ReadWith(*fromDisk, *file);
+      ExpectSame(a, *fromMemory, b, *fromDisk);
+    }
+  }
 
+  void ExpectSame(const Outcome& a, const CChamberDoc& fromMemory, const Outcome& b, const CChamberDoc& fromDisk) {
     EXPECT_EQ(a.complete, b.complete);
     ASSERT_EQ(a.messages.size(), b.messages.size());
     for (std::size_t i = 0; i < a.messages.size(); ++i) {
       EXPECT_EQ(a.messages[i].text, b.messages[i].text);
       EXPECT_EQ(a.messages[i].caption, b.messages[i].caption);
     }
-    const ChamberProfile& pa = *fromMemory;
-    const ChamberProfile& pb = *fromDisk;
+    const ChamberProfile& pa = fromMemory;
+    const ChamberProfile& pb = fromDisk;
     EXPECT_TRUE(pa == pb);
-    EXPECT_EQ(fromMemory->recordCount, fromDisk->recordCount);
-    EXPECT_EQ(fromMemory->recordCapacity, fromDisk->recordCapacity);
-    EXPECT_EQ(fromMemory->demand.count, fromDisk->demand.count);
+    EXPECT_EQ(fromMemory.recordCount, fromDisk.recordCount);
+    EXPECT_EQ(fromMemory.recordCapacity, fromDisk.recordCapacity);
+    EXPECT_EQ(fromMemory.demand.count, fromDisk.demand.count);
     auto same = [](const auto& x, const auto& y, std::size_t n) {
       return std::memcmp(x.data(), y.data(), n * sizeof(x[0])) == 0;
     };
-    EXPECT_TRUE(same(fromMemory->recordTime, fromDisk->recordTime, kMaxSamples));
+    EXPECT_TRUE(same(fromMemory.recordTime, fromDisk.recordTime, kMaxSamples));
     for (int c = 0; c < kTempChannels; ++c) {
-      EXPECT_TRUE(same(fromMemory->recordTemp[c], fromDisk->recordTemp[c], kMaxSamples)) << c;
+      EXPECT_TRUE(same(fromMemory.recordTemp[c], fromDisk.recordTemp[c], kMaxSamples)) << c;
     }
-    EXPECT_TRUE(same(fromMemory->recordHumidity[0], fromDisk->recordHumidity[0], kMaxSamples));
-    EXPECT_TRUE(same(fromMemory->recordVibRms[1], fromDisk->recordVibRms[1], kMaxSamples));
-    EXPECT_TRUE(same(fromMemory->vibBlock[0], fromDisk->vibBlock[0], kMaxBlockLength));
-    EXPECT_TRUE(same(fromMemory->spectrum[0], fromDisk->spectrum[0], kMaxSpectrumLength));
-    EXPECT_TRUE(same(fromMemory->demand.temperature, fromDisk->demand.temperature, kMaxSamples));
-    EXPECT_TRUE(same(fromMemory->auxTableColumn1, fromDisk->auxTableColumn1, kAuxTableMax + 1));
-    EXPECT_EQ(fromMemory->lastLoad().blockRead, fromDisk->lastLoad().blockRead);
-    EXPECT_EQ(fromMemory->lastLoad().hadSpectra, fromDisk->lastLoad().hadSpectra);
+    EXPECT_TRUE(same(fromMemory.recordHumidity[0], fromDisk.recordHumidity[0], kMaxSamples));
+    EXPECT_TRUE(same(fromMemory.recordVibRms[1], fromDisk.recordVibRms[1], kMaxSamples));
+    EXPECT_TRUE(same(fromMemory.vibBlock[0], fromDisk.vibBlock[0], kMaxBlockLength));
+    EXPECT_TRUE(same(fromMemory.spectrum[0], fromDisk.spectrum[0], kMaxSpectrumLength));
+    EXPECT_TRUE(same(fromMemory.demand.temperature, fromDisk.demand.temperature, kMaxSamples));
+    EXPECT_TRUE(same(fromMemory.auxTableColumn1, fromDisk.auxTableColumn1, kAuxTableMax + 1));
+    EXPECT_EQ(fromMemory.lastLoad().blockRead, fromDisk.lastLoad().blockRead);
+    EXPECT_EQ(fromMemory.lastLoad().hadSpectra, fromDisk.lastLoad().hadSpectra);
   }
 };
 

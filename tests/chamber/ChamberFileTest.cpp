@@ -97,15 +97,51 @@ TEST(ChamberChecksum, SumsSignedBytesMinusOne) {
   EXPECT_EQ(file::Checksum(high), -130);
 }
 
-// The blocked sum agrees with a byte-at-a-time one at every length around its block size.
-TEST(ChamberChecksum, BlockedSumMatchesTheBytewiseSumAtEveryLength) {
-  std::vector<std::uint8_t> bytes(300);
+// Every way of summing this machine runs agrees with a byte-at-a-time sum at every
+// length around their block sizes, from any start (sections lie anywhere in a buffer),
+// and copies the bytes exactly when asked to.
+TEST(ChamberChecksum, BlockedSumsMatchTheBytewiseSumAtEveryLength) {
+  std::vector<std::uint8_t> bytes(600);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 97 + 13);
-  for (std::size_t n = 0; n <= bytes.size(); ++n) {
-    std::int32_t expected = -1;
-    for (std::size_t i = 0; i < n; ++i) expected += static_cast<std::int8_t>(bytes[i]);
-    ASSERT_EQ(file::Checksum(std::span(bytes.data(), n)), expected) << n << " bytes";
+  const auto variants = file::detail::SumVariants();
+  ASSERT_GE(variants.size(), 1u);
+  std::vector<std::uint8_t> copy(bytes.size() + 8);
+  for (std::size_t start : {0, 1, 7}) {
+    for (std::size_t n = 0; start + n <= bytes.size(); ++n) {
+      std::int32_t expected = -1;
+      for (std::size_t i = 0; i < n; ++i) expected += static_cast<std::int8_t>(bytes[start + i]);
+      const std::span<const std::uint8_t> data(bytes.data() + start, n);
+      ASSERT_EQ(file::Checksum(data), expected) << n << " bytes from " << start;
+      for (std::size_t v = 0; v < variants.size(); ++v) {
+        ASSERT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(variants[v](data.data(), n, nullptr)) - 1u),
+                  expected)
+            << "way " << v << ", " << n << " bytes from " << start;
+        std::fill(copy.begin(), copy.end(), std::uint8_t{0xEE});
+        const std::uint64_t sum = variants[v](data.data(), n, copy.data() + 3);
+        ASSERT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) - 1u), expected) << "way " << v;
+        ASSERT_TRUE(std::equal(data.begin(), data.end(), copy.begin() + 3)) << "way " << v << ", " << n << " bytes";
+        ASSERT_EQ(copy[2], 0xEE);
+        ASSERT_EQ(copy[3 + n], 0xEE) << "way " << v << " wrote past " << n << " bytes";
+      }
+    }
   }
+  // All bytes at the top of the range: the wide sums do not overflow early.
+  const std::vector<std::uint8_t> high(1 << 20, 0x7F);
+  for (const auto& variant : variants) EXPECT_EQ(variant(high.data(), high.size(), nullptr), 127u * (1u << 20));
+}
+
+// A section taken in pieces, some copied and some summed in place, has the checksum of
+// the whole.
+TEST(ChamberChecksum, PiecesAddUpToTheWhole) {
+  std::vector<std::uint8_t> bytes(5000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 200);
+  std::vector<std::uint8_t> copy(bytes.size());
+  file::SectionSum sum;
+  sum.Add(std::span(bytes).first(1000));
+  sum.CopyAndAdd(copy.data() + 1000, std::span(bytes).subspan(1000, 2999));
+  sum.Add(std::span(bytes).subspan(3999));
+  EXPECT_EQ(sum.Checksum(), file::Checksum(bytes));
+  EXPECT_TRUE(std::equal(bytes.begin() + 1000, bytes.begin() + 3999, copy.begin() + 1000));
 }
 
 TEST_F(ChamberFileTest, ProfileRoundTripKeepsEveryField) {
@@ -223,7 +259,9 @@ TEST_F(ChamberFileTest, ReadOverLongerRecordsLeavesNoneOfThemBehind) {
     EXPECT_FLOAT_EQ(old->recordTemp[0][4599], 29.0f) << "filled forward";
     EXPECT_TRUE(cleared(old->recordTemp[0], 4600, 30000)) << damaged;
     EXPECT_EQ(old->recordTemp[1][4] == 39.0f, !damaged);
-    if (damaged) EXPECT_TRUE(cleared(old->recordTemp[1], 0, 30000));
+    if (damaged) {
+      EXPECT_TRUE(cleared(old->recordTemp[1], 0, 30000));
+    }
     EXPECT_TRUE(cleared(old->recordTemp[9], 0, 30000)) << damaged;
     EXPECT_TRUE(cleared(old->recordVibRms[12], 0, 30000)) << damaged;
     EXPECT_TRUE(cleared(old->vibBlock[9], 0, old->blockLength)) << damaged;
