@@ -51,8 +51,8 @@ platform::Answer CChamberDoc::Say(std::string text, std::string caption, bool to
                                topmost);
 }
 
-void CChamberDoc::ReadChannelDefaults() {
-  CopyChannelLabels(LoadChannelLabels(app::ChamberIni(context_.folders)), *this);
+void CChamberDoc::ReadChannelDefaults(const platform::IniFile& ini) {
+  CopyChannelLabels(LoadChannelLabels(ini), *this);
 }
 
 void WrittenArrays::Mark(const void* array, std::size_t count) {
@@ -126,7 +126,8 @@ RecordClearing CChamberDoc::ResetToDefaultsForRead() {
   eventCount = caps.eventCount;
   controllerKind = caps.controllerKind;
 
-  const platform::IniFile ini = app::ChamberIni(context_.folders);
+  // Read once for the mask and the labels: every open and New resets.
+  const platform::IniFile ini = app::ChamberIni(context_.folders).Snapshot();
   const int auxMask = ini.GetInt("System Parameters", "Aux Mask", 0) & 0xFF;
   temperature[0] = 10.0f;
   deviation[0] = 30.0f;
@@ -140,7 +141,7 @@ RecordClearing CChamberDoc::ResetToDefaultsForRead() {
   events[1] = auxMask;
   profilePath = context_.folders.data + "Profiles/Default.qcp";
 
-  ReadChannelDefaults();
+  ReadChannelDefaults(ini);
   for (int c = 0; c < tempChannels; ++c) tempInUse[c] = 1;
   humidityInUse[0] = 1;
   for (int c = 0; c < 4; ++c) vibInUse[c] = 1;

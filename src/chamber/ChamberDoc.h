@@ -227,7 +227,7 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
  private:
   CChamberDoc(const CChamberDoc&) = default;   // only through Snapshot
   RecordClearing ResetRecordedData();
-  void ReadChannelDefaults();
+  void ReadChannelDefaults(const platform::IniFile& ini);
   bool ReadChamberFile(ChamberFileSource& source);
 
   ChamberDocContext context_;

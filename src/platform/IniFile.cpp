@@ -240,6 +240,7 @@ std::string IniFile::WithValue(std::string_view text, std::string_view section, 
 }
 
 IniFile IniFile::Snapshot() const {
+  if (frozen_) return *this;   // already a view of the file as it was
   IniFile copy(path_);
   copy.snapshot_ = CurrentIndex(path_, kMaxSettingsFileBytes);
   copy.frozen_ = true;

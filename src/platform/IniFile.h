@@ -27,7 +27,7 @@ class IniFile {
 
   // A copy whose reads see the file as it is now, read once: for a batch of reads (the
   // channel labels are dozens, each otherwise a read of the whole file). Its writes go
-  // to the file as ever; its reads do not see them.
+  // to the file as ever; its reads do not see them. A snapshot's snapshot is itself.
   IniFile Snapshot() const;
 
   // Integer read with the platform's rules: leading white space, optional sign and

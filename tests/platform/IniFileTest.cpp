@@ -64,6 +64,7 @@ TEST_F(IniFileTest, SnapshotReadsTheFileAsItWasWhenTaken) {
   EXPECT_EQ(once.GetInt("System Parameters", "Dew Override", 0), 2);
   EXPECT_EQ(once.GetString("labels", "LOOP1", "Product"), "Produkt \xB0" "C");
   EXPECT_EQ(once.GetString("Labels", "Loop2", "Air"), "Air");
+  EXPECT_EQ(once.Snapshot().GetInt("System Parameters", "Dew Override", 0), 2) << "a snapshot's snapshot is itself";
   EXPECT_EQ(ini.GetInt("System Parameters", "Dew Override", 0), 3);
   EXPECT_EQ(ini.Snapshot().GetInt("System Parameters", "Dew Override", 0), 3);
 }
