@@ -172,6 +172,25 @@ BENCHMARK(BM_ReadRawBytes)->Unit(benchmark::kMillisecond);
 void BM_ReadRawBytesIntoString(benchmark::State& state) { ReadRawBytes<std::string>(state); }
 BENCHMARK(BM_ReadRawBytesIntoString)->Unit(benchmark::kMillisecond);
 
+// The least an open can do with the bytes: the raw read, then one copy of them to where
+// they stay (a document's arrays outlive the read buffer). With the analysis of the
+// blocks added, this is the floor of an open on the machine at hand.
+void BM_ReadRawBytesThenCopy(benchmark::State& state) {
+  auto doc = FullDataDoc();
+  const std::string path = (Folder().path / "read-copy.qcd").string();
+  doc->SaveDataFile(path);
+  platform::FileBytes bytes;
+  std::vector<std::uint8_t> placed(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    if (!platform::ReadWholeFile(path, bytes)) state.SkipWithError("read failed");
+    const auto read = bytes.Span();
+    std::copy_n(read.data(), std::min(read.size(), placed.size()), placed.data());
+    benchmark::DoNotOptimize(placed.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * placed.size()));
+}
+BENCHMARK(BM_ReadRawBytesThenCopy)->Unit(benchmark::kMillisecond);
+
 // `kelvora-cli dump` of the full data file: the records streamed as they are formatted,
 // beside building the JSON tree first as it once did.
 void BM_DumpJsonStreamed(benchmark::State& state) {
