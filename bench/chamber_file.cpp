@@ -172,9 +172,9 @@ BENCHMARK(BM_ReadRawBytes)->Unit(benchmark::kMillisecond);
 void BM_ReadRawBytesIntoString(benchmark::State& state) { ReadRawBytes<std::string>(state); }
 BENCHMARK(BM_ReadRawBytesIntoString)->Unit(benchmark::kMillisecond);
 
-// The least an open can do with the bytes: the raw read, then one copy of them to where
-// they stay (a document's arrays outlive the read buffer). With the analysis of the
-// blocks added, this is the floor of an open on the machine at hand.
+// The plain way to read a file and keep its bytes: the raw read, then one copy of them to
+// where they stay (a document's arrays outlive the read buffer). Beside the file's part
+// of an open, it shows how much of the raw read's speed any copy into place costs.
 void BM_ReadRawBytesThenCopy(benchmark::State& state) {
   auto doc = FullDataDoc();
   const std::string path = (Folder().path / "read-copy.qcd").string();
