@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/ScheduleFlags.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "controllers/SerialController.h"
@@ -49,7 +48,7 @@ struct Bench {
     driver = std::make_unique<controllers::CSerialController>(dc);
     driver->tempChannels = 4;
     driver->hasHumidity = 1;
-    engine = std::make_unique<chamber::RunEngine>(*doc, clock, prompt, schedule, chamber::RunSettings{});
+    engine = std::make_unique<chamber::RunEngine>(*doc, clock, prompt, chamber::RunSettings{});
     engine->SetDriver(driver.get());
     engine->RunCommand(chamber::RunCommandType::StartFromBeginning);
   }
@@ -69,7 +68,6 @@ struct Bench {
   std::filesystem::path folder;
   platform::RecordingPrompt prompt;
   platform::VirtualClock clock{std::chrono::system_clock::from_time_t(1796737320)};
-  app::ScheduleFlags schedule;
   std::unique_ptr<chamber::CChamberDoc> doc;
   std::unique_ptr<controllers::CSerialController> driver;
   std::unique_ptr<chamber::RunEngine> engine;

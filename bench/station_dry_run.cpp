@@ -7,20 +7,20 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/MainCycle.h"
 #include "chamber/ChamberDoc.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "station/ChamberStation.h"
+#include "station/MainCycle.h"
 
 namespace {
 
 using namespace kelvora;
 
 // A profile of `hours`: 24 ramps between -20 and 60 degrees, saved at its end only.
-std::string WriteProfile(const std::filesystem::path& folder, const app::Folders& folders, double hours) {
+std::string WriteProfile(const std::filesystem::path& folder, const config::Folders& folders, double hours) {
   chamber::ChamberDocContext context;
   context.folders = folders;
   chamber::CChamberDoc doc(context);
@@ -45,7 +45,7 @@ void BM_DryRunThroughStation(benchmark::State& state) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kelvora-bench-station";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "out");
-  app::Folders folders;
+  config::Folders folders;
   folders.data = folder.string() + "/";
   folders.program = folders.data;
   platform::IniFile(folder / "chamber.ini").WriteInt("Communication", "Controller Type", 3);
@@ -65,7 +65,7 @@ void BM_DryRunThroughStation(benchmark::State& state) {
     station.OpenTestFile(profile, true);
     station.StartFromBeginning();
     while (station.IsRunning()) {
-      clock.Advance(app::MainCycle::kPeriod);
+      clock.Advance(station::MainCycle::kPeriod);
       station.Tick();
       ++ticks;
     }

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // mapped and unmapped every time, a run makes several times more executions.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    app::UnitChoices fahrenheit;
+    config::UnitChoices fahrenheit;
     fahrenheit.temperature = 1;
-    return fuzz::MakeFuzzDoc(&prompt, app::ComputeUnitFactors(fahrenheit));
+    return fuzz::MakeFuzzDoc(&prompt, config::ComputeUnitFactors(fahrenheit));
   }();
   prompt.messages.clear();
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/CommandLine.h"
-#include "app/StatusMessage.h"
 #include "chamber/ChamberConstants.h"
 #include "chamber/ManualEdit.h"
 #include "chamber/StartOffset.h"
+#include "output/StatusMessage.h"
+#include "station/CommandLine.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-struct EchoTags : kelvora::app::TagExpander {
+struct EchoTags : kelvora::output::TagExpander {
   bool ExpandParam(std::string_view name, std::string& out) override {
     if (name.size() % 2) return false;
     out += name;
@@ -33,16 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelvora::chamber::ParseStartOffset(text);
   const float target = kelvora::chamber::ParseManualTarget(text);
   Check(target == kelvora::chamber::kOffMarker || (target >= -9999.9f && target <= 9999.9f));
-  for (const auto& name : kelvora::app::SplitCommandLine(text)) {
-    Check(!name.empty() && name.size() <= kelvora::app::kMaxCommandLineName);
-    kelvora::app::RouteCommandLineFile(name);
+  for (const auto& name : kelvora::station::SplitCommandLine(text)) {
+    Check(!name.empty() && name.size() <= kelvora::station::kMaxCommandLineName);
+    kelvora::station::RouteCommandLineFile(name);
   }
-  kelvora::app::ClassifyStartupCommandLine(text);
-  const auto request = kelvora::app::ParsePrintCommandLine(text);
-  Check(request.file.size() <= kelvora::app::kMaxCommandLineName);
+  kelvora::station::ClassifyStartupCommandLine(text);
+  const auto request = kelvora::station::ParsePrintCommandLine(text);
+  Check(request.file.size() <= kelvora::station::kMaxCommandLineName);
   EchoTags tags;
   std::string out;
-  kelvora::app::ExpandStatusTemplate(text, tags, out);
-  Check(out.size() < kelvora::app::kStatusBufferSize);
+  kelvora::output::ExpandStatusTemplate(text, tags, out);
+  Check(out.size() < kelvora::output::kStatusBufferSize);
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "automation/RemoteCommand.h"
-#include "automation/RemoteFile.h"
 #include "chamber/ChamberConstants.h"
+#include "platform/RemoteFile.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelvora::automation;
   const std::string_view text(reinterpret_cast<const char*>(data),
-                              size < kRemoteLineMax ? size : kRemoteLineMax);
+                              size < kelvora::platform::kRemoteLineMax ? size : kelvora::platform::kRemoteLineMax);
   const RemoteCommand command = ParseRemoteCommand(text);
   Check(command.path.size() <= text.size());
   if (command.verb == RemoteVerb::Manual) {

@@ -3,15 +3,15 @@
 // logged, in the given units.
 #include <memory>
 
-#include "app/Units.h"
 #include "chamber/ChamberDoc.h"
+#include "config/Units.h"
 #include "platform/Log.h"
 #include "platform/Prompt.h"
 
 namespace kelvora::fuzz {
 
 inline std::unique_ptr<chamber::CChamberDoc> MakeFuzzDoc(platform::Prompt* prompt,
-                                                        const app::UnitFactors& units = {}) {
+                                                        const config::UnitFactors& units = {}) {
   platform::SetLogLevel(platform::LogLevel::Error);
   chamber::ChamberDocContext context;
   context.prompt = prompt;

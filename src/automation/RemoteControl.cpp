@@ -3,8 +3,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "automation/RemoteFile.h"
 #include "automation/RemoteStatusReport.h"
+#include "automation/ScheduleFlags.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/DewPoint.h"
 #include "chamber/ManualEdit.h"
@@ -13,8 +13,8 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
+#include "platform/RemoteFile.h"
 #include "platform/Text.h"
-#include "station/ChamberStation.h"
 
 namespace kelvora::automation {
 namespace {
@@ -37,34 +37,34 @@ int SelectedTestNumber(int word, int activeLevel) {
 
 }  // namespace
 
-RemoteControl::RemoteControl(station::ChamberStation& station) : station_(station) { ReloadSettings(); }
+RemoteControl::RemoteControl(ChamberControl& station) : chamber_(station) { ReloadSettings(); }
 
 void RemoteControl::ReloadSettings() {
   const std::string oldFile = settings_.controlFile;
-  settings_ = ReadRemoteSettings(app::ChamberIni(station_.context().folders));
+  settings_ = ReadRemoteSettings(config::ChamberIni(chamber_.folders()));
   if (settings_.controlFile == oldFile) return;
   lastModified_ = 0;
   if (!settings_.controlFile.empty()) {
-    const RemoteFileStatus status = StatRemoteFile(settings_.controlFile);
-    if (status.kind != RemoteFileKind::Missing) lastModified_ = status.modified;
+    const platform::RemoteFileStatus status = platform::StatRemoteFile(settings_.controlFile);
+    if (status.kind != platform::RemoteFileKind::Missing) lastModified_ = status.modified;
   }
 }
 
 std::string RemoteControl::StatusFilePath() const {
-  return station_.context().folders.data + kRemoteStatusFileName;
+  return chamber_.folders().data + kRemoteStatusFileName;
 }
 
 void RemoteControl::ProcessRemoteControl() {
-  if (!station_.document()) return;
+  if (!chamber_.document()) return;
   Pending pending;
-  const int word = inputs_ ? inputs_->InputWord() : kNoInputReading;
-  if (word != kNoInputReading) ProcessInputs(word, pending);
+  const int word = inputs_ ? inputs_->InputWord() : daq::kNoInputReading;
+  if (word != daq::kNoInputReading) ProcessInputs(word, pending);
   if (!settings_.controlFile.empty()) ProcessFile(pending);
   Act(pending, word);
 }
 
 void RemoteControl::ProcessInputs(int word, Pending& pending) {
-  const int changed = previousWord_ == kNoInputReading ? 0 : (word ^ previousWord_);
+  const int changed = previousWord_ == daq::kNoInputReading ? 0 : (word ^ previousWord_);
   previousWord_ = word;
   if (!settings_.remoteInput) return;
   if ((word & kEstopBit) != settings_.estopActive) {
@@ -82,8 +82,8 @@ void RemoteControl::ProcessInputs(int word, Pending& pending) {
 }
 
 void RemoteControl::ProcessFile(Pending& pending) {
-  const RemoteFileStatus status = StatRemoteFile(settings_.controlFile);
-  if (status.kind == RemoteFileKind::NotRegular) {
+  const platform::RemoteFileStatus status = platform::StatRemoteFile(settings_.controlFile);
+  if (status.kind == platform::RemoteFileKind::NotRegular) {
     if (!refusedLogged_) {
       platform::LogWarning("the remote-control file " + settings_.controlFile +
                            " is not a regular file; it is ignored");
@@ -92,21 +92,21 @@ void RemoteControl::ProcessFile(Pending& pending) {
     return;
   }
   refusedLogged_ = false;
-  if (status.kind == RemoteFileKind::Missing || status.modified == lastModified_ || status.size == 0) return;
+  if (status.kind == platform::RemoteFileKind::Missing || status.modified == lastModified_ || status.size == 0) return;
   lastModified_ = status.modified;
 
-  const auto line = ReadRemoteCommandLine(settings_.controlFile);
+  const auto line = platform::ReadRemoteCommandLine(settings_.controlFile);
   if (!line) return;
 
   std::string reply;
-  const std::time_t now = std::chrono::system_clock::to_time_t(station_.context().clock->Now());
+  const std::time_t now = std::chrono::system_clock::to_time_t(chamber_.clock().Now());
   chamber::FormatTickText(now, reply);
   reply += '\t';
   reply += Execute(ParseRemoteCommand(*line), pending);
   // Written once as CR LF: the reply is stored as it stands, not through a text-mode
   // stream that would turn its CR LF into CR CR LF.
   reply += "\r\n";
-  if (!WriteRemoteStatus(StatusFilePath(), reply)) {
+  if (!platform::WriteRemoteStatus(StatusFilePath(), reply)) {
     platform::LogWarning("the remote-control status file " + StatusFilePath() + " could not be written");
   }
 }
@@ -125,15 +125,15 @@ std::string RemoteControl::Execute(const RemoteCommand& command, Pending& pendin
       return "Test started";
     case RemoteVerb::Load:
       // Only chamber tests open: OpenTestFile refuses any other kind of file.
-      if (!command.path.empty() && station_.OpenTestFile(command.path, true)) {
-        return "Loaded " + station_.document()->profilePath;
+      if (!command.path.empty() && chamber_.OpenTestFile(command.path, true)) {
+        return "Loaded " + chamber_.document()->profilePath;
       }
       return "File not found";
     case RemoteVerb::Manual:
       ApplyManual(command);
       return {};
     case RemoteVerb::Status:
-      return RemoteStatusReport(*station_.document(), station_.driver());
+      return RemoteStatusReport(*chamber_.document(), chamber_.driver());
     case RemoteVerb::Invalid:
       break;
   }
@@ -141,7 +141,7 @@ std::string RemoteControl::Execute(const RemoteCommand& command, Pending& pendin
 }
 
 void RemoteControl::ApplyManual(const RemoteCommand& command) {
-  chamber::RunEngine* engine = station_.engine();
+  chamber::RunEngine* engine = chamber_.engine();
   if (!engine) return;
   chamber::CChamberDoc& doc = engine->doc();
   chamber::DemandCurve& d = doc.demand;
@@ -171,36 +171,36 @@ void RemoteControl::ApplyManual(const RemoteCommand& command) {
   } else {
     return;
   }
-  station_.DemandChanged();
+  chamber_.DemandChanged();
 }
 
 void RemoteControl::Act(const Pending& pending, int word) {
-  chamber::CChamberDoc* doc = station_.document();
+  chamber::CChamberDoc* doc = chamber_.document();
   if (!doc) return;
-  if (station_.IsRunning()) {
+  if (chamber_.IsRunning()) {
     if (pending.stop == 0) return;
     // Recorded before the stop, so the data file the stop saves (by the profile's
     // "save after test") names it.
     chamber::RecordStopCode(*doc, Recorded(pending.stop));
-    station_.Stop();
-    station_.scheduleFlags().stepDone = false;
+    chamber_.Stop();
+    chamber_.scheduleFlags().stepDone = false;
     return;
   }
   if (pending.start == 0) return;
   if (pending.selectTest && settings_.remoteTestSelection) {
     const int number = SelectedTestNumber(word, settings_.selectActive);
-    const std::string path = RemoteTestPath(app::ChamberIni(station_.context().folders), number);
-    if (!station_.OpenTestFile(path, false)) {
-      chamber::RecordStopCode(*station_.document(), Recorded(remotecode::kInvalidRemoteTest));
+    const std::string path = RemoteTestPath(config::ChamberIni(chamber_.folders()), number);
+    if (!chamber_.OpenTestFile(path, false)) {
+      chamber::RecordStopCode(*chamber_.document(), Recorded(remotecode::kInvalidRemoteTest));
       return;
     }
   }
-  chamber::RunEngine* engine = station_.engine();
+  chamber::RunEngine* engine = chamber_.engine();
   if (!engine) return;
   engine->Run(pending.continueRun);
   // A start the engine refused keeps the reason it gave.
   if (engine->IsRunning()) chamber::RecordStopCode(engine->doc(), Recorded(pending.start));
-  if (pending.start == remotecode::kFileStart) station_.scheduleFlags().Clear();
+  if (pending.start == remotecode::kFileStart) chamber_.scheduleFlags().Clear();
 }
 
 }  // namespace kelvora::automation

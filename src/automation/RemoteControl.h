@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "automation/DigitalInputs.h"
+#include "automation/ChamberControl.h"
 #include "automation/RemoteCommand.h"
 #include "automation/RemoteSettings.h"
-
-namespace kelvora::station { class ChamberStation; }
+#include "daq/DigitalInputs.h"
 
 namespace kelvora::automation {
 
@@ -31,9 +30,9 @@ class RemoteControl {
  public:
   // Reads the settings and takes the file's modification time, so a command already in
   // the file at start-up is not carried out.
-  explicit RemoteControl(station::ChamberStation& station);
+  explicit RemoteControl(ChamberControl& station);
 
-  void SetInputSource(DigitalInputSource* inputs) { inputs_ = inputs; }
+  void SetInputSource(daq::DigitalInputSource* inputs) { inputs_ = inputs; }
   const RemoteSettings& settings() const { return settings_; }
   // The configuration page changed the settings: they take effect at once. A file
   // named anew is taken as it stands, as at start-up.
@@ -56,10 +55,10 @@ class RemoteControl {
   void Act(const Pending& pending, int word);
   std::string StatusFilePath() const;
 
-  station::ChamberStation& station_;
-  DigitalInputSource* inputs_ = nullptr;
+  ChamberControl& chamber_;
+  daq::DigitalInputSource* inputs_ = nullptr;
   RemoteSettings settings_;
-  int previousWord_ = kNoInputReading;
+  int previousWord_ = daq::kNoInputReading;
   std::int64_t lastModified_ = 0;
   bool refusedLogged_ = false;
 };

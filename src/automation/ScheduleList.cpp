@@ -7,7 +7,6 @@
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
-#include "station/ChamberStation.h"
 
 namespace kelvora::automation {
 namespace {
@@ -96,7 +95,7 @@ void ScheduleList::Renumber(int from) {
 
 bool ScheduleList::Store(const platform::IniFile& ini) const { return StoreSchedule(ini, rows_); }
 
-std::string ScheduleStatusText(const app::ScheduleFlags& schedule) {
+std::string ScheduleStatusText(const automation::ScheduleFlags& schedule) {
   if (schedule.currentRow == 0) return {};
   if (schedule.passCount >= 1) {
     return platform::FormatC("Currently running test %d (pass %d)", schedule.currentRow - 1, schedule.passCount + 1);
@@ -104,7 +103,7 @@ std::string ScheduleStatusText(const app::ScheduleFlags& schedule) {
   return platform::FormatC("Currently running test %d", schedule.currentRow - 1);
 }
 
-bool RunScheduleFromWindow(station::ChamberStation& station, platform::Prompt& prompt, int selected) {
+bool RunScheduleFromWindow(ChamberControl& station, platform::Prompt& prompt, int selected) {
   if (station.scheduleFlags().currentRow != 0 &&
       prompt.Show("Schedule is already running.\nDo you want to restart it?", "Warning", platform::Buttons::YesNo,
                   platform::Icon::Warning) != platform::Answer::Yes) {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/ScheduleFlags.h"
+#include "automation/ChamberControl.h"
+#include "automation/ScheduleFlags.h"
 
 namespace kelvora::platform { class IniFile; class Prompt; }
-namespace kelvora::station { class ChamberStation; }
 
 namespace kelvora::automation {
 
@@ -45,11 +45,11 @@ class ScheduleList {
 };
 
 // "Currently running test %d", with "(pass %d)" inside a loop; empty when no schedule runs.
-std::string ScheduleStatusText(const app::ScheduleFlags& schedule);
+std::string ScheduleStatusText(const automation::ScheduleFlags& schedule);
 
 // "Run Schedule" after the list was stored: asks whether to restart a running schedule
 // and, with a row other than the first selected, whether to start there. False when
 // the operator declined.
-bool RunScheduleFromWindow(station::ChamberStation& station, platform::Prompt& prompt, int selected);
+bool RunScheduleFromWindow(ChamberControl& station, platform::Prompt& prompt, int selected);
 
 }  // namespace kelvora::automation

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "app/MainCycle.h"
 #include "automation/ScheduleFile.h"
+#include "automation/ScheduleFlags.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
+#include "config/Settings.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
-#include "station/ChamberStation.h"
 
 namespace kelvora::automation {
 namespace {
@@ -33,7 +33,7 @@ int LoopTarget(const std::string& row) {
 
 }  // namespace
 
-TestSchedule::TestSchedule(station::ChamberStation& station) : station_(station) {}
+TestSchedule::TestSchedule(ChamberControl& station) : chamber_(station) {}
 
 std::string FollowLoopRows(const std::function<std::string(int)>& readRow, int& currentRow, int& passCount) {
   std::string row = readRow(currentRow);
@@ -56,8 +56,8 @@ std::string FollowLoopRows(const std::function<std::string(int)>& readRow, int& 
 }
 
 void TestSchedule::ScheduleStep() {
-  app::ScheduleFlags& s = station_.scheduleFlags();
-  const platform::IniFile ini = app::ChamberIni(station_.context().folders);
+  automation::ScheduleFlags& s = chamber_.scheduleFlags();
+  const platform::IniFile ini = config::ChamberIni(chamber_.folders());
   // Read once: loop rows may be followed many times on one step.
   std::vector<std::string> rows(kScheduleRows + 1);
   for (int r = 1; r <= kScheduleRows; ++r) rows[r] = ReadScheduleRow(ini, r);
@@ -73,8 +73,8 @@ void TestSchedule::ScheduleStep() {
   s.SetRow(s.currentRow + 1);
   // A file that does not open leaves the schedule waiting at the next row; the
   // messages of the open tell the operator.
-  if (!station_.OpenTestFile(row, false)) return;
-  if (chamber::RunEngine* engine = station_.engine()) {
+  if (!chamber_.OpenTestFile(row, false)) return;
+  if (chamber::RunEngine* engine = chamber_.engine()) {
     engine->Run(false);
     chamber::RecordStopCode(engine->doc(), chamber::stopcode::kStartingScheduledTest);
   }
@@ -87,11 +87,11 @@ bool TestSchedule::LoadScheduleFile(const std::string& path) {
   if (rows.size() > static_cast<std::size_t>(kScheduleRows)) {
     platform::LogWarning(path + " has more than 50 rows; the rows after the 50th are left out");
   }
-  if (!StoreSchedule(app::ChamberIni(station_.context().folders), rows)) {
+  if (!StoreSchedule(config::ChamberIni(chamber_.folders()), rows)) {
     platform::LogWarning("the test schedule could not be stored in chamber.ini");
   }
-  app::ScheduleFlags& s = station_.scheduleFlags();
-  s.delayCounter = app::MainCycle::kScheduleLoadCounter;
+  automation::ScheduleFlags& s = chamber_.scheduleFlags();
+  s.delayCounter = ScheduleFlags::kLoadCounter;
   s.stepDone = true;
   s.passCount = 0;
   s.SetRow(1);
@@ -99,7 +99,7 @@ bool TestSchedule::LoadScheduleFile(const std::string& path) {
 }
 
 void TestSchedule::Start(int row) {
-  app::ScheduleFlags& s = station_.scheduleFlags();
+  automation::ScheduleFlags& s = chamber_.scheduleFlags();
   s.passCount = 0;
   s.delayCounter = kStartOnNextTick;
   s.stepDone = true;
@@ -107,7 +107,7 @@ void TestSchedule::Start(int row) {
 }
 
 void TestSchedule::Reset() {
-  app::ScheduleFlags& s = station_.scheduleFlags();
+  automation::ScheduleFlags& s = chamber_.scheduleFlags();
   s.SetRow(0);
   s.passCount = 0;
   s.stepDone = false;

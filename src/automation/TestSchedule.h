@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace kelvora::station { class ChamberStation; }
+#include "automation/ChamberControl.h"
 
 namespace kelvora::automation {
 
@@ -17,7 +17,7 @@ std::string FollowLoopRows(const std::function<std::string(int)>& readRow, int& 
 
 class TestSchedule {
  public:
-  explicit TestSchedule(station::ChamberStation& station);
+  explicit TestSchedule(ChamberControl& station);
 
   void ScheduleStep();
   // The command-line loader: the file's rows replace the stored list (each test row as
@@ -30,7 +30,7 @@ class TestSchedule {
   void Reset();
 
  private:
-  station::ChamberStation& station_;
+  ChamberControl& chamber_;
 };
 
 }  // namespace kelvora::automation

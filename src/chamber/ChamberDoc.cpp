@@ -127,7 +127,7 @@ RecordClearing CChamberDoc::ResetToDefaultsForRead() {
   controllerKind = caps.controllerKind;
 
   // Read once for the mask and the labels: every open and New resets.
-  const platform::IniFile ini = app::ChamberIni(context_.folders).Snapshot();
+  const platform::IniFile ini = config::ChamberIni(context_.folders).Snapshot();
   const int auxMask = ini.GetInt("System Parameters", "Aux Mask", 0) & 0xFF;
   temperature[0] = 10.0f;
   deviation[0] = 30.0f;

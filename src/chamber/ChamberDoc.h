@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
-#include "app/Units.h"
 #include "chamber/ChamberConstants.h"
 #include "chamber/ChamberProfile.h"
 #include "chamber/ControlDoc.h"
 #include "chamber/FixedHeapArray.h"
+#include "config/Settings.h"
+#include "config/Units.h"
 #include "platform/Prompt.h"
 
 namespace kelvora::chamber {
@@ -37,8 +37,8 @@ struct ControllerCapabilities {
 // Everything from outside the document that its rules read.
 struct ChamberDocContext {
   platform::Prompt* prompt = nullptr;   // null: messages are only logged
-  app::Folders folders;                 // folders.data is the program data folder
-  app::UnitFactors units;               // the factor set in force
+  config::Folders folders;                 // folders.data is the program data folder
+  config::UnitFactors units;               // the factor set in force
   ControllerCapabilities controller;
 };
 
@@ -124,7 +124,7 @@ class CChamberDoc : public CControlDoc, public ChamberProfile {
   bool SetPointText(PointField field, int k, std::string_view text);
   // Rate column: sets time[k] = |end - start| / rate when both are positive.
   bool SetSegmentRate(RateQuantity quantity, int k, float ratePerMinute);
-  void ConvertUnits(const app::UnitFactors& oldUnits, const app::UnitFactors& newUnits);
+  void ConvertUnits(const config::UnitFactors& oldUnits, const config::UnitFactors& newUnits);
 
   // Demand array growth and thinning (the run engine grows the curve past its end).
   void SetDemandCount(int n);

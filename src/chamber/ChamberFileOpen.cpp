@@ -45,7 +45,7 @@ bool CChamberDoc::OpenFile(const std::string& path, bool rememberAsLastTest) {
     if (!platform::EqualsNoCase(path, context_.folders.data + "New Test Settings." + "qcp")) {
       profilePath = path;
       if (rememberAsLastTest) {
-        app::ChamberIni(context_.folders).WriteString("System Startup", "Last Chamber Test", path);
+        config::ChamberIni(context_.folders).WriteString("System Startup", "Last Chamber Test", path);
       }
     } else {
       profilePath.clear();

@@ -123,7 +123,7 @@ bool ChamberFileReader::ReadText(const SectionHeader& header, std::string& targe
   return data.has_value();
 }
 
-bool ChamberFileReader::StoreUnitFactors(const SectionHeader& header, app::UnitFactors& units) {
+bool ChamberFileReader::StoreUnitFactors(const SectionHeader& header, config::UnitFactors& units) {
   const auto data = Take(header, UnitFactorsLength());
   if (!data) return false;
   double f[7] = {1, 1, 0, 1, 1, 1, 1};
@@ -138,7 +138,7 @@ bool ChamberFileReader::StoreUnitFactors(const SectionHeader& header, app::UnitF
   return true;
 }
 
-bool ChamberFileReader::FirstPass(app::UnitFactors& fileUnits) {
+bool ChamberFileReader::FirstPass(config::UnitFactors& fileUnits) {
   SectionHeader header;
   while (NextHeader(header)) {
     if (header.tag == file::kEndMarker) break;
@@ -196,7 +196,7 @@ bool ChamberFileReader::SecondPass() {
   return false;
 }
 
-bool ChamberFileReader::OnePass(const app::UnitFactors& current, bool& complete) {
+bool ChamberFileReader::OnePass(const config::UnitFactors& current, bool& complete) {
   complete = false;
   bool unitsSeen = false;
   SectionHeader header;
@@ -208,15 +208,15 @@ bool ChamberFileReader::OnePass(const app::UnitFactors& current, bool& complete)
     if (header.tag == file::kUnitFactors) {
       // Sections before this one were stored in the current units: right only when the
       // file's are the same.
-      app::UnitFactors units;
-      if (!StoreUnitFactors(header, units) || !app::SameFactors(units, current)) return false;
+      config::UnitFactors units;
+      if (!StoreUnitFactors(header, units) || !config::SameFactors(units, current)) return false;
       unitsSeen = true;
       continue;
     }
     if (!StoreNext(header)) break;
   }
   // A file without unit factors is in the default units.
-  return unitsSeen || app::SameFactors(app::UnitFactors{}, current);
+  return unitsSeen || config::SameFactors(config::UnitFactors{}, current);
 }
 
 void ChamberFileReader::RestartPasses() {
@@ -236,8 +236,8 @@ void ChamberFileReader::RestartPasses() {
   held_.clear();
 }
 
-bool ChamberFileReader::TwoPasses(const app::UnitFactors& current) {
-  app::UnitFactors fileUnits;
+bool ChamberFileReader::TwoPasses(const config::UnitFactors& current) {
+  config::UnitFactors fileUnits;
   if (!FirstPass(fileUnits)) return false;
   // Fields the file does not set keep their defaults through the final conversion.
   doc_.ConvertUnits(current, fileUnits);
@@ -292,7 +292,7 @@ bool ChamberFileReader::Read(LoadSummary& summary) {
   summary_.dataFile = type_ == file::kTypeData;
 
   clearing_ = doc_.ResetToDefaultsForRead();
-  const app::UnitFactors current = doc_.context().units;
+  const config::UnitFactors current = doc_.context().units;
   bool complete = false;
   bool read = false;
   if (source_.Streams()) {

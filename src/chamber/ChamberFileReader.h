@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Units.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/ChamberFileSource.h"
+#include "config/Units.h"
 #include "platform/Prompt.h"
 
 namespace kelvora::chamber {
@@ -32,13 +32,13 @@ class ChamberFileReader {
 
   bool ReadHeader();
   bool NextHeader(SectionHeader& header);
-  bool FirstPass(app::UnitFactors& fileUnits);
+  bool FirstPass(config::UnitFactors& fileUnits);
   bool SecondPass();
   // The second pass alone, for a file whose units are the current ones; false, having
   // told nothing, when they are not (or cannot be known in one pass).
-  bool OnePass(const app::UnitFactors& current, bool& complete);
+  bool OnePass(const config::UnitFactors& current, bool& complete);
   // Both passes over the file from its start, with their conversions.
-  bool TwoPasses(const app::UnitFactors& current);
+  bool TwoPasses(const config::UnitFactors& current);
   // Back to the state before the passes, for two passes after a one-pass attempt.
   void RestartPasses();
   // After the second pass: a file without its sizes or part of its point table is not
@@ -62,7 +62,7 @@ class ChamberFileReader {
   bool ReadText(const SectionHeader& header, std::string& target);
   // Stores one section; false when it was refused (the read ends).
   bool StoreSection(const SectionHeader& header, bool& unknown);
-  bool StoreUnitFactors(const SectionHeader& header, app::UnitFactors& units);
+  bool StoreUnitFactors(const SectionHeader& header, config::UnitFactors& units);
   bool StoreSizes(const SectionHeader& header);
   bool StoreDataSection(const SectionHeader& header, bool& unknown);
   bool UnknownSection(const SectionHeader& header);

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "chamber/ChamberDoc.h"
+#include "chamber/ChamberFileFormat.h"
 #include "chamber/Recorder.h"
 #include "chamber/TimeText.h"
-#include "chamber/ChamberFileFormat.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
@@ -100,7 +100,7 @@ void CChamberDoc::WriteProfile(std::vector<std::uint8_t>& out) {
   TextSection(w, file::kProfileText2, profileText2);
   TextSection(w, file::kProfileText3, profileText3);
   Section(w, file::kUnitFactors, [&] {
-    const app::UnitFactors& u = context_.units;
+    const config::UnitFactors& u = context_.units;
     for (double f : {u.acceleration, u.temperature, u.temperatureOffset, u.humidity, u.velocity,
                      u.spectralDensity, u.displacement}) {
       w.Put<double>(f);
@@ -248,7 +248,7 @@ bool CChamberDoc::SaveProfileFile(const std::string& path) {
   }
   if (!SameFileNoCase(target, context_.folders.data + "New Test Settings." + "qcp")) {
     profilePath = target;
-    app::ChamberIni(context_.folders).WriteString("System Startup", "Last Chamber Test", target);
+    config::ChamberIni(context_.folders).WriteString("System Startup", "Last Chamber Test", target);
     SetModified(false);
   }
   return true;

@@ -188,7 +188,7 @@ bool ChamberFileReader::StoreSection(const SectionHeader& header, bool& unknown)
     case file::kProfileText2: return ReadText(header, doc.profileText2);
     case file::kProfileText3: return ReadText(header, doc.profileText3);
     case file::kUnitFactors: {
-      app::UnitFactors again;   // already applied by the first pass; checked again here
+      config::UnitFactors again;   // already applied by the first pass; checked again here
       return StoreUnitFactors(header, again);
     }
     case file::kTime: return readPoints(doc.time, true);

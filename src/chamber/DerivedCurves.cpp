@@ -53,7 +53,7 @@ bool ComputeBlockCurves(const CChamberDoc& doc, BlockCurves& out) {
   }
   const auto n = static_cast<std::size_t>(settings.blockLength);
   const double fs = settings.sampleRate;
-  const app::UnitFactors& units = doc.context().units;
+  const config::UnitFactors& units = doc.context().units;
   // The acceleration in G integrates twice to inches, then to the shown unit.
   const double toVelocity = units.acceleration * analysis::kInchPerSecondSquaredPerG / fs;
   const double toDisplacement = 1.0 / (fs * units.displacement);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Settings.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "chamber/Timeline.h"
+#include "config/Settings.h"
 #include "controllers/SerialController.h"
 
 namespace kelvora::chamber {
@@ -48,7 +48,7 @@ void RaiseDemandAhead(CChamberDoc& doc, float threshold, int pointsAhead) {
 
 }  // namespace
 
-DewPointSettings DewPointSettingsFrom(const app::GlobalSettings& settings) {
+DewPointSettings DewPointSettingsFrom(const config::GlobalSettings& settings) {
   DewPointSettings s;
   s.mode = static_cast<DewMode>(std::clamp(settings.dewOverride, 0, 3));
   s.offset = static_cast<float>(settings.dewOffset);

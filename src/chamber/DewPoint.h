@@ -5,7 +5,7 @@
 // shown temperature unit, humidity in percent.
 #include "chamber/RunHooks.h"
 
-namespace kelvora::app { struct GlobalSettings; }
+namespace kelvora::config { struct GlobalSettings; }
 
 namespace kelvora::chamber {
 
@@ -21,7 +21,7 @@ struct DewPointSettings {
 };
 
 // The settings as read at start-up.
-DewPointSettings DewPointSettingsFrom(const app::GlobalSettings& settings);
+DewPointSettings DewPointSettingsFrom(const config::GlobalSettings& settings);
 
 // The dew point of temperature `t` at relative humidity `rh` (Magnus formula). The off
 // marker in either gives the off marker; 0 % humidity is taken as 0.000001 %.

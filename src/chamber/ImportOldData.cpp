@@ -140,8 +140,8 @@ bool CChamberDoc::ImportOldDataText(std::span<const std::uint8_t> bytes, OldData
 
   // The old format knew no units: its values are in the base units. What the file does
   // not set keeps its value through the conversion back into the units shown.
-  const app::UnitFactors shown = context_.units;
-  const app::UnitFactors base;
+  const config::UnitFactors shown = context_.units;
+  const config::UnitFactors base;
   ConvertUnits(shown, base);
 
   sampleRate = f.sampleRate;

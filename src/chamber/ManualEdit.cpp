@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Settings.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "config/Settings.h"
 #include "controllers/SerialController.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
@@ -117,7 +117,7 @@ void RampDemand(CChamberDoc& doc, SampleArray& values, float start, float target
   }
 }
 
-ManualEditSettings ManualEditSettingsFrom(const app::GlobalSettings& settings) {
+ManualEditSettings ManualEditSettingsFrom(const config::GlobalSettings& settings) {
   ManualEditSettings s;
   s.dew = DewPointSettingsFrom(settings);
   s.temperatureRateLimit = settings.temperatureRateLimit;

@@ -11,7 +11,7 @@
 #include "chamber/ChamberDoc.h"
 #include "chamber/DewPoint.h"
 
-namespace kelvora::app { struct GlobalSettings; }
+namespace kelvora::config { struct GlobalSettings; }
 namespace kelvora::platform {
 class IniFile;
 class Prompt;
@@ -34,7 +34,7 @@ struct ManualEditSettings {
 };
 
 // The settings as read at start-up.
-ManualEditSettings ManualEditSettingsFrom(const app::GlobalSettings& settings);
+ManualEditSettings ManualEditSettingsFrom(const config::GlobalSettings& settings);
 
 // One quantity of the dialog, as typed.
 struct ManualEditEntry {

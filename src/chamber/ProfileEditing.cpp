@@ -42,7 +42,7 @@ platform::FileChoice ProfileSaveAsChoice(const CChamberDoc& doc) {
   const auto& folders = doc.context().folders;
   choice.initialPath = !doc.profilePath.empty()
                            ? doc.profilePath
-                           : app::ChamberIni(folders).GetString("System Startup", "Last Chamber Test",
+                           : config::ChamberIni(folders).GetString("System Startup", "Last Chamber Test",
                                                                 folders.data + "Profiles/Default.qcp");
   return choice;
 }

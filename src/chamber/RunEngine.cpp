@@ -26,10 +26,9 @@ void RecordStopCode(CChamberDoc& doc, int code, int arg, int textId) {
   doc.stopText = StopCodeText(code, arg, textId);
 }
 
-RunEngine::RunEngine(CChamberDoc& doc, platform::Clock& clock, platform::Prompt& prompt,
-                     app::ScheduleFlags& schedule, RunSettings settings, RunHooks hooks)
-    : doc_(doc), clock_(clock), prompt_(prompt), schedule_(schedule), settings_(settings),
-      hooks_(std::move(hooks)), recorder_(doc) {
+RunEngine::RunEngine(CChamberDoc& doc, platform::Clock& clock, platform::Prompt& prompt, RunSettings settings,
+                     RunHooks hooks)
+    : doc_(doc), clock_(clock), prompt_(prompt), settings_(settings), hooks_(std::move(hooks)), recorder_(doc) {
   recorder_.SetSaveBeforeCompression([this] { AutoSave(); });
   startReferenceMs_ = NowMs();
   periodicSaveMs_ = startReferenceMs_;
@@ -41,16 +40,20 @@ std::int64_t RunEngine::NowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count();
 }
 
+void RunEngine::EndSchedule() {
+  if (hooks_.schedule) hooks_.schedule->EndSchedule();
+}
+
 // ---- commands ----
 
 void RunEngine::StartButton() {
   RecordStopCode(doc_, stopcode::kStarting);
   RunCommand(RunCommandType::StartOfferingContinue);
-  schedule_.Clear();
+  EndSchedule();
 }
 
 void RunEngine::StopButton() {
-  schedule_.Clear();
+  EndSchedule();
   RecordStopCode(doc_, stopcode::kStopButtonPressed);
   RunCommand(RunCommandType::Stop);
 }
@@ -114,7 +117,7 @@ void RunEngine::SaveByPolicy() {
 bool RunEngine::CheckMeasurementDevice() {
   if (!hooks_.measurement) return true;
   if (!hooks_.measurement->CanAcquire()) {
-    schedule_.Clear();
+    EndSchedule();
     // Recorded before the stop, so the data file a running test saves names it.
     RecordStopCode(doc_, stopcode::kDeviceNotReady);
     RunCommand(RunCommandType::Stop);
@@ -294,7 +297,7 @@ void RunEngine::OnControlTimer(int elapsedMs) {
   if (hooks_.limits) {
     const int code = hooks_.limits->CheckLimits(static_cast<int>(runState_));
     if (code != 0) {
-      schedule_.Clear();
+      EndSchedule();
       RecordStopCode(doc_, code);
       RunCommand(RunCommandType::Stop);
     }
@@ -303,7 +306,7 @@ void RunEngine::OnControlTimer(int elapsedMs) {
   if (runState_ != RunState::Stopped && doc_.elapsedMinutes >= doc_.totalMinutes) {
     RecordStopCode(doc_, stopcode::kEndOfTimedTest);
     RunCommand(RunCommandType::Stop);
-    if (schedule_.active) schedule_.stepDone = true;
+    if (hooks_.schedule) hooks_.schedule->StepFinished();
   }
 
   if ((doc_.stopCode == stopcode::kStarting || doc_.stopCode == stopcode::kStartingScheduledTest) &&

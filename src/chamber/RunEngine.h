@@ -10,10 +10,9 @@
 #include <set>
 #include <string>
 
-#include "app/MainCycle.h"
-#include "app/ScheduleFlags.h"
 #include "chamber/Recorder.h"
 #include "chamber/RunHooks.h"
+#include "chamber/TickHandler.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 
@@ -52,10 +51,10 @@ struct ControllerOutputs {
   int events = 0;
 };
 
-class RunEngine final : public app::TickHandler {
+class RunEngine final : public chamber::TickHandler {
  public:
-  RunEngine(CChamberDoc& doc, platform::Clock& clock, platform::Prompt& prompt,
-            app::ScheduleFlags& schedule, RunSettings settings, RunHooks hooks = {});
+  RunEngine(CChamberDoc& doc, platform::Clock& clock, platform::Prompt& prompt, RunSettings settings,
+            RunHooks hooks = {});
 
   void SetDriver(controllers::CSerialController* driver) { driver_ = driver; }
   controllers::CSerialController* driver() const { return driver_; }
@@ -86,7 +85,7 @@ class RunEngine final : public app::TickHandler {
 
   // --- for the seams (dew-point rules, data-file saves, the manual edit) ---
   // The measurement-device check of a start and of the manual edit: on failure the
-  // schedule flags are cleared and the test stops with "Error reading vibration data".
+  // schedule ends and the test stops with "Error reading vibration data".
   bool CheckMeasurementDevice();
   // The manual edit sets the set points it starts from and the events it chose.
   void SetCurrentSetPoints(float temperature, float humidity, float vibration);
@@ -130,11 +129,11 @@ class RunEngine final : public app::TickHandler {
   void ApplyRateLimiter();
   void WriteRequests();
   void RecordControllerAlarms();
+  void EndSchedule();
 
   CChamberDoc& doc_;
   platform::Clock& clock_;
   platform::Prompt& prompt_;
-  app::ScheduleFlags& schedule_;
   RunSettings settings_;
   RunHooks hooks_;
   controllers::CSerialController* driver_ = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // The seams through which the run engine reaches the parts of the program that are
 // not its own: the limit check, the dew-point rules, the link to the vibration
-// application, the measurement bar and the windows that show the run. Each may be
+// application, the measurement bar, the schedule of tests and the windows that show
+// the run. Each may be
 // absent (null); the engine then does what the program does without that part.
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,16 @@ class MeasurementBar {
   virtual void ResetAcquisitionCounters() = 0;
 };
 
+// The schedule of tests, as far as a run decides its course.
+class ScheduleProgress {
+ public:
+  virtual ~ScheduleProgress() = default;
+  // An operator's start or stop, a limit or the measurement device ends the schedule.
+  virtual void EndSchedule() = 0;
+  // The timed test ran to its end: a running schedule's step is done.
+  virtual void StepFinished() = 0;
+};
+
 // What the windows show of the run; every call may be ignored.
 class RunDisplay {
  public:
@@ -66,6 +77,7 @@ struct RunHooks {
   DewPointRules* dewPoint = nullptr;
   VibrationLink* vibrationLink = nullptr;
   MeasurementBar* measurement = nullptr;
+  ScheduleProgress* schedule = nullptr;
   RunDisplay* display = nullptr;
   // The remote digital-input word (bit 6 holds a "WAIT A6" segment); none: 0.
   std::function<int()> remoteInputs;

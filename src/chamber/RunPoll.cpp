@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Units.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
 #include "chamber/Timeline.h"
+#include "config/Units.h"
 #include "controllers/SerialController.h"
 
 namespace kelvora::chamber {
@@ -33,8 +33,8 @@ int LowestSetBit(int word) {
 void RunEngine::OnControllerPoll() {
   if (!driver_) return;
   controllers::CSerialController& drv = *driver_;
-  const app::UnitFactors& units = doc_.context().units;
-  using app::Quantity;
+  const config::UnitFactors& units = doc_.context().units;
+  using config::Quantity;
 
   const int channels = std::clamp(drv.tempChannels.load(), 0, 4);
   for (int i = 0; i < channels; ++i) {
@@ -164,8 +164,8 @@ void RunEngine::ApplyRateLimiter() {
 
 void RunEngine::WriteRequests() {
   controllers::CSerialController& drv = *driver_;
-  const app::UnitFactors& units = doc_.context().units;
-  using app::Quantity;
+  const config::UnitFactors& units = doc_.context().units;
+  using config::Quantity;
   const DemandCurve& d = doc_.demand;
   drv.tempSPRequest = static_cast<float>(units.ToBase(Quantity::Temperature, currentTempSP_));
   drv.humiditySPRequest = static_cast<float>(currentHumiditySP_ * units.Factor(Quantity::Humidity));

@@ -119,16 +119,16 @@ SegmentTable::SegmentTable(CChamberDoc& doc, bool vibrationTests) : doc_(doc), v
 int SegmentTable::rowCount() const { return doc_.pointCount; }
 
 std::string SegmentTable::Title(SegmentColumn column) const {
-  const app::UnitFactors& u = doc_.context().units;
-  const std::string& t = u.Name(app::Quantity::Temperature);
-  const std::string& h = u.Name(app::Quantity::Humidity);
+  const config::UnitFactors& u = doc_.context().units;
+  const std::string& t = u.Name(config::Quantity::Temperature);
+  const std::string& h = u.Name(config::Quantity::Humidity);
   std::string unit;
   switch (column) {
     case SegmentColumn::Time: unit = "min"; break;
     case SegmentColumn::Temperature:
     case SegmentColumn::Deviation: unit = t; break;
     case SegmentColumn::Humidity: unit = h; break;
-    case SegmentColumn::Vibration: unit = u.Name(app::Quantity::Acceleration); break;
+    case SegmentColumn::Vibration: unit = u.Name(config::Quantity::Acceleration); break;
     case SegmentColumn::TempRate: unit = t + "/min"; break;
     case SegmentColumn::HumidityRate: unit = h + "/min"; break;
     case SegmentColumn::EndTime: unit = "h:m:s"; break;
@@ -206,7 +206,7 @@ std::string SegmentTable::Edit(int row, SegmentColumn column, std::string_view t
   const std::string text(platform::TrimSpace(typed));
   const bool off = platform::EqualsNoCase(text, "off");
   const std::optional<double> number = platform::ParseFiniteNumber(text);
-  const app::UnitFactors& units = doc_.context().units;
+  const config::UnitFactors& units = doc_.context().units;
   auto range = [&](double low, double high) {
     return platform::FormatC("enter a number from %g to %g", low, high);
   };
@@ -227,7 +227,7 @@ std::string SegmentTable::Edit(int row, SegmentColumn column, std::string_view t
     // Numbers at or below the off marker would silently mean "off"; the word says it.
     case SegmentColumn::Temperature: return setPoint(PointField::Temperature, kOffMarker + 0.1, kLargest, true);
     case SegmentColumn::Humidity:
-      return setPoint(PointField::Humidity, 0.0, units.ToShown(app::Quantity::Humidity, 100.0), true);
+      return setPoint(PointField::Humidity, 0.0, units.ToShown(config::Quantity::Humidity, 100.0), true);
     case SegmentColumn::Vibration: return setPoint(PointField::Vibration, 0.0, kLargest, true);
     case SegmentColumn::Deviation: return setPoint(PointField::Deviation, 0.0, kLargest, false);
     case SegmentColumn::TempRate:

@@ -38,9 +38,9 @@ void ApplyPlain(Range&& values, double ratio) {
 
 }  // namespace
 
-void CChamberDoc::ConvertUnits(const app::UnitFactors& oldUnits,
-                               const app::UnitFactors& newUnits) {
-  if (app::SameFactors(oldUnits, newUnits)) return;
+void CChamberDoc::ConvertUnits(const config::UnitFactors& oldUnits,
+                               const config::UnitFactors& newUnits) {
+  if (config::SameFactors(oldUnits, newUnits)) return;
   const double rA = Ratio(oldUnits.acceleration, newUnits.acceleration);
   const double rT = Ratio(oldUnits.temperature, newUnits.temperature);
   const double rH = Ratio(oldUnits.humidity, newUnits.humidity);

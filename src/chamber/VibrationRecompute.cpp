@@ -32,7 +32,7 @@ analysis::AnalysisSettings AnalysisSettingsOf(const CChamberDoc& doc) {
   }
   s.rmsSmoothing = 0.0;
   s.linkedChannels = 0;
-  const app::UnitFactors& units = doc.context().units;
+  const config::UnitFactors& units = doc.context().units;
   s.accelerationScale = units.acceleration;
   s.velocityScale = units.velocity;
   s.densityScale = units.spectralDensity;

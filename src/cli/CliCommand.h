@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 
 namespace kelvora::cli {
 
 struct CliContext {
-  app::Folders folders;
-  app::GlobalSettings settings;
+  config::Folders folders;
+  config::GlobalSettings settings;
   platform::MachineStore* machine = nullptr;
   platform::Prompt* prompt = nullptr;
   std::string dataPathOverride;   // --data-path, empty when not given

@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "automation/DigitalInputFile.h"
 #include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/Limits.h"
@@ -26,6 +25,7 @@
 #include "cli/JsonText.h"
 #include "controllers/DriverFactory.h"
 #include "controllers/SerialController.h"
+#include "daq/DigitalInputFile.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "platform/Text.h"
@@ -204,7 +204,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   if (!options->profile.empty() && !CheckInput("run", options->profile)) return kExitUsage;
 
   station::ApplyFreshMachineDefaults(context.folders);
-  const platform::IniFile ini = app::ChamberIni(context.folders);
+  const platform::IniFile ini = config::ChamberIni(context.folders);
   // Only the simulated chamber runs on a virtual clock. A real controller answers in
   // real time and its protocol pauses (20 ms before each Modbus send) are real time too.
   const bool simulated = controllers::CreatesSimulatedDriver(controllers::StoredControllerType(ini.path()));
@@ -234,7 +234,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   stationContext.inlineSimulatedPolls = simulated;
   station::ChamberStation station(std::move(stationContext));
   std::printf("controller: %s\n", station.controllerDescription().c_str());
-  std::optional<automation::DigitalInputFile> inputs;
+  std::optional<daq::DigitalInputFile> inputs;
   if (!options->inputs.empty()) {
     inputs.emplace(options->inputs);
     station::StationSeats seats = station.seats();
@@ -255,7 +255,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   const auto realStart = std::chrono::steady_clock::now();
   const double realPerTickNs = 1e8 / options->speed;
   for (long tick = 1;; ++tick) {
-    if (virtualClock) virtualClock->Advance(app::MainCycle::kPeriod);
+    if (virtualClock) virtualClock->Advance(station::MainCycle::kPeriod);
     station.Tick();
     queue.Drain();   // a real controller's poll-done notifications
 

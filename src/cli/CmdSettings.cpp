@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-json UnitsJson(const app::UnitFactors& u) {
+json UnitsJson(const config::UnitFactors& u) {
   const char* quantities[] = {"acceleration", "temperature", "humidity",
                               "velocity",     "spectralDensity", "displacement"};
   json names = json::object();
@@ -27,7 +27,7 @@ json UnitsJson(const app::UnitFactors& u) {
           {"names", names}};
 }
 
-json UnitChoicesJson(const app::UnitChoices& c) {
+json UnitChoicesJson(const config::UnitChoices& c) {
   return {{"useSquareSymbol", c.useSquareSymbol},
           {"acceleration", c.acceleration},
           {"temperature", c.temperature},
@@ -47,7 +47,7 @@ json UnitChoicesJson(const app::UnitChoices& c) {
           {"customSpectralDensityUnit", FromCp1252(c.customSpectralDensityUnit)}};
 }
 
-json CalibrationJson(const app::Calibration& c) {
+json CalibrationJson(const config::Calibration& c) {
   return {{"mvSensitivity", c.mvSensitivity},
           {"icp", c.icp},
           {"offset", c.offset},
@@ -63,7 +63,7 @@ json CalibrationJson(const app::Calibration& c) {
           {"outputScale", {{"slope", c.outputScale.slope}, {"offset", c.outputScale.offset}}}};
 }
 
-json GraphColorsJson(const app::GraphColors& g) {
+json GraphColorsJson(const config::GraphColors& g) {
   return {{"arrow", g.arrow},
           {"background1", g.background1},
           {"background2", g.background2},
@@ -80,7 +80,7 @@ json GraphColorsJson(const app::GraphColors& g) {
           {"bottomDataFields", g.bottomDataFields}};
 }
 
-json PrinterJson(const std::optional<app::PrinterSettings>& printer) {
+json PrinterJson(const std::optional<config::PrinterSettings>& printer) {
   if (!printer) return nullptr;
   json p = {{"graphBackground", printer->graphBackground},
             {"plotBackground", printer->plotBackground},
@@ -98,7 +98,7 @@ int RunSettings(CliContext& context, const std::vector<std::string>& args) {
     std::fprintf(stderr, "kelvora-cli settings: takes no arguments\n");
     return 2;
   }
-  const app::GlobalSettings& s = context.settings;
+  const config::GlobalSettings& s = context.settings;
   json labels = json::array();
   for (const auto& label : s.loopLabels) labels.push_back(FromCp1252(label));
   json out = {

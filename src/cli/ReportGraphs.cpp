@@ -8,7 +8,7 @@ ReportGraphsMaker& ReportGraphsHook() {
 }
 
 std::unique_ptr<output::ReportGraphPainter> MakeReportGraphs(const chamber::CChamberDoc& doc,
-                                                            const app::GlobalSettings& settings) {
+                                                            const config::GlobalSettings& settings) {
   return ReportGraphsHook() ? ReportGraphsHook()(doc, settings) : nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "output/ReportGraph.h"
 
 namespace kelvora::chamber { class CChamberDoc; }
@@ -13,12 +13,12 @@ namespace kelvora::chamber { class CChamberDoc; }
 namespace kelvora::cli {
 
 using ReportGraphsMaker = std::function<std::unique_ptr<output::ReportGraphPainter>(
-    const chamber::CChamberDoc& doc, const app::GlobalSettings& settings)>;
+    const chamber::CChamberDoc& doc, const config::GlobalSettings& settings)>;
 
 ReportGraphsMaker& ReportGraphsHook();
 
 // Null when this build draws no graphs.
 std::unique_ptr<output::ReportGraphPainter> MakeReportGraphs(const chamber::CChamberDoc& doc,
-                                                            const app::GlobalSettings& settings);
+                                                            const config::GlobalSettings& settings);
 
 }  // namespace kelvora::cli

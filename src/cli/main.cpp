@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
-#include "app/StartupChecks.h"
 #include "cli/CliCommand.h"
+#include "config/Settings.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
+#include "station/StartupChecks.h"
 
 namespace kelvora::cli {
 
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
 
   platform::MachineStore machine(platform::MachineStore::DefaultFile());
   platform::StderrPrompt prompt(answer);
-  auto loaded = app::LoadGlobalSettings(machine, cli::ExecutableFolder(), dataPath);
-  app::ReportStartupProblems(loaded, machine.file(), prompt);
+  auto loaded = config::LoadGlobalSettings(machine, cli::ExecutableFolder(), dataPath);
+  station::ReportStartupProblems(loaded, machine.file(), prompt);
   cli::CliContext context{loaded.folders, loaded.settings, &machine, &prompt, dataPath};
   std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
   int code = 1;

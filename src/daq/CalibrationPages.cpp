@@ -36,14 +36,14 @@ std::string RangeMessage(const Range& range) {
 
 std::string CalibrationText(double value) { return FormatC("%8.6f", value); }
 
-bool WriteSystemCalibration(const platform::IniFile& ini, const app::Calibration& c) {
+bool WriteSystemCalibration(const platform::IniFile& ini, const config::Calibration& c) {
   const bool inputs = WriteGainsAndOffsets(ini, kCalibratedInputs, "Offset Ch%d", "Gain Ch%d", c.offset, c.gain);
   const bool outputs =
       WriteGainsAndOffsets(ini, kCalibratedOutputs, "Output Offset Ch%d", "Output Gain Ch%d", c.outputOffset, c.outputGain);
   return inputs && outputs;
 }
 
-bool WriteTemperatureCalibration(const platform::IniFile& ini, const app::Calibration& c) {
+bool WriteTemperatureCalibration(const platform::IniFile& ini, const config::Calibration& c) {
   return WriteGainsAndOffsets(ini, kCalibratedInputs, "Temperature Offset Ch%d", "Temperature Gain Ch%d",
                               c.temperatureOffset, c.temperatureGain);
 }
@@ -78,8 +78,8 @@ std::string InputCalibrationNotice(int channel, InputCalibrationOutcome outcome)
 }
 
 std::array<SensorEntry, kCalibratedInputs> ReadSensors(const platform::IniFile& ini) {
-  app::Calibration c;
-  app::LoadCalibration(ini, c);
+  config::Calibration c;
+  config::LoadCalibration(ini, c);
   std::array<SensorEntry, kCalibratedInputs> rows;
   for (int ch = 1; ch <= kCalibratedInputs; ++ch) {
     const auto i = static_cast<std::size_t>(ch - 1);
@@ -91,7 +91,7 @@ std::array<SensorEntry, kCalibratedInputs> ReadSensors(const platform::IniFile& 
   return rows;
 }
 
-SensorApplyResult ApplySensors(const platform::IniFile& ini, app::Calibration& c,
+SensorApplyResult ApplySensors(const platform::IniFile& ini, config::Calibration& c,
                                const std::array<SensorEntry, kCalibratedInputs>& rows) {
   SensorApplyResult result;
   auto write = [&](const std::string& key, const std::string& value) {
@@ -126,7 +126,7 @@ OutputScaling ScaleOutput(const OutputPoints& p) {
   return {OutputScalingKind::Invalid};
 }
 
-OutputApplyResult ApplyOutputScaling(const platform::IniFile& ini, app::Calibration& c, const OutputPoints& p) {
+OutputApplyResult ApplyOutputScaling(const platform::IniFile& ini, config::Calibration& c, const OutputPoints& p) {
   const OutputScaling scaling = ScaleOutput(p);
   if (scaling.kind == OutputScalingKind::Invalid) return OutputApplyResult::Invalid;
   bool written = ini.WriteString(kSection, "Output V 1", Number(p.volts1));
@@ -137,7 +137,7 @@ OutputApplyResult ApplyOutputScaling(const platform::IniFile& ini, app::Calibrat
   c.outputV2 = p.volts2;
   c.outputGRms1 = p.gRms1;
   c.outputGRms2 = p.gRms2;
-  c.outputScale = app::OutputScale{scaling.slope, scaling.intercept};
+  c.outputScale = config::OutputScale{scaling.slope, scaling.intercept};
   return written ? OutputApplyResult::Applied : OutputApplyResult::NotWritten;
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "platform/IniFile.h"
 
 namespace kelvora::daq {
@@ -33,8 +33,8 @@ std::string CalibrationText(double value);
 
 // Each returns false when chamber.ini could not be written. Offsets go first, as they
 // always have.
-bool WriteSystemCalibration(const platform::IniFile& ini, const app::Calibration& calibration);
-bool WriteTemperatureCalibration(const platform::IniFile& ini, const app::Calibration& calibration);
+bool WriteSystemCalibration(const platform::IniFile& ini, const config::Calibration& calibration);
+bool WriteTemperatureCalibration(const platform::IniFile& ini, const config::Calibration& calibration);
 
 // Two-point temperature calculator: from actual temperatures A1, A2 and the readings
 // R1, R2 the channel showed for them. gain = (R2 - R1) / (A2 - A1), offset = R1 / gain -
@@ -78,7 +78,7 @@ struct SensorApplyResult {
   bool written = true;
   bool iepeChanged = false;
 };
-SensorApplyResult ApplySensors(const platform::IniFile& ini, app::Calibration& calibration,
+SensorApplyResult ApplySensors(const platform::IniFile& ini, config::Calibration& calibration,
                                const std::array<SensorEntry, kCalibratedInputs>& rows);
 std::array<SensorEntry, kCalibratedInputs> ReadSensors(const platform::IniFile& ini);
 
@@ -97,7 +97,7 @@ OutputScaling ScaleOutput(const OutputPoints& points);
 // Writes the four keys and sets the scale, unless the points are invalid (false; the
 // caller shows "Invalid Output settings." and the old scaling stays).
 enum class OutputApplyResult { Applied, Invalid, NotWritten };
-OutputApplyResult ApplyOutputScaling(const platform::IniFile& ini, app::Calibration& calibration,
+OutputApplyResult ApplyOutputScaling(const platform::IniFile& ini, config::Calibration& calibration,
                                      const OutputPoints& points);
 
 }  // namespace kelvora::daq

@@ -14,7 +14,7 @@ void CalibrationPublisher::Unsubscribe(CalibrationListener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
-void CalibrationPublisher::Publish(const app::Calibration& calibration, bool iepeChanged) {
+void CalibrationPublisher::Publish(const config::Calibration& calibration, bool iepeChanged) {
   current_ = calibration;
   // A copy: a listener may unsubscribe while it is told.
   const auto listeners = listeners_;

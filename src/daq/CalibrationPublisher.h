@@ -3,7 +3,7 @@
 // reading (the measurement device): it subscribes, and hears of each accepted change.
 #include <vector>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 namespace kelvora::daq {
 
@@ -12,21 +12,21 @@ class CalibrationListener {
   virtual ~CalibrationListener() = default;
   // The whole set now in force. `iepeChanged`: an excitation flag changed, so the
   // device must be set up again (any running test has been stopped).
-  virtual void CalibrationChanged(const app::Calibration& calibration, bool iepeChanged) = 0;
+  virtual void CalibrationChanged(const config::Calibration& calibration, bool iepeChanged) = 0;
 };
 
 class CalibrationPublisher {
  public:
-  explicit CalibrationPublisher(app::Calibration initial = {}) : current_(std::move(initial)) {}
+  explicit CalibrationPublisher(config::Calibration initial = {}) : current_(std::move(initial)) {}
 
-  const app::Calibration& current() const { return current_; }
+  const config::Calibration& current() const { return current_; }
   // The listener must unsubscribe before it goes.
   void Subscribe(CalibrationListener* listener);
   void Unsubscribe(CalibrationListener* listener);
-  void Publish(const app::Calibration& calibration, bool iepeChanged);
+  void Publish(const config::Calibration& calibration, bool iepeChanged);
 
  private:
-  app::Calibration current_;
+  config::Calibration current_;
   std::vector<CalibrationListener*> listeners_;
 };
 

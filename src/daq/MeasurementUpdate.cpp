@@ -43,7 +43,7 @@ constexpr const KindTexts& TextsOf(IoKind kind) { return kKinds[static_cast<std:
 
 }  // namespace
 
-MeasurementUpdate::MeasurementUpdate(DaqSystem& device, MeasurementContext context, app::Calibration calibration)
+MeasurementUpdate::MeasurementUpdate(DaqSystem& device, MeasurementContext context, config::Calibration calibration)
     : device_(device),
       ctx_(std::move(context)),
       calibration_(std::move(calibration)),
@@ -68,14 +68,14 @@ void MeasurementUpdate::DocumentChanged() {
   dcOffset_.fill(0.0);
 }
 
-void MeasurementUpdate::CalibrationChanged(const app::Calibration& calibration, bool) { calibration_ = calibration; }
+void MeasurementUpdate::CalibrationChanged(const config::Calibration& calibration, bool) { calibration_ = calibration; }
 
 // ---- the tick ----
 
 void MeasurementUpdate::OnControlTimer(int elapsedMs) {
   chamber::CChamberDoc* doc = ctx_.document ? ctx_.document() : nullptr;
   if (!doc) return;
-  const int ms = std::clamp(elapsedMs, app::MainCycle::kMinElapsedMs, app::MainCycle::kMaxElapsedMs);
+  const int ms = std::clamp(elapsedMs, chamber::kMinElapsedMs, chamber::kMaxElapsedMs);
   collectionMs_ += ms;
   // While the worker sets the tasks up again nothing can arrive; a set-up that keeps
   // failing counts as silence once it has taken longer than the grace.
@@ -150,7 +150,7 @@ void MeasurementUpdate::ProcessBlock(chamber::CChamberDoc& doc, int firstChannel
 }
 
 void MeasurementUpdate::SendOutput(const chamber::CChamberDoc& doc) {
-  const app::OutputScale& scale = calibration_.outputScale;
+  const config::OutputScale& scale = calibration_.outputScale;
   if (!inUse_[Index(IoKind::AnalogOutput)] || scale.slope == 0.0) return;
   double sum = 0.0;
   int enabled = 0;
@@ -184,12 +184,12 @@ void MeasurementUpdate::CollectTemperatures(chamber::CChamberDoc& doc) {
   }
   if (result == 0) return;
   silentMs_[Index(IoKind::Temperature)] = 0;
-  const app::UnitFactors& units = doc.context().units;
+  const config::UnitFactors& units = doc.context().units;
   for (int c = first; c < kChannels; ++c) {
     const auto k = static_cast<std::size_t>(c);
     const double gain = calibration_.temperatureGain[k] != 0.0 ? calibration_.temperatureGain[k] : 1.0;
     const double celsius = readings[k] / gain - calibration_.temperatureOffset[k];
-    const double shown = units.ToShown(app::Quantity::Temperature, celsius);
+    const double shown = units.ToShown(config::Quantity::Temperature, celsius);
     doc.lastTemp[k] = static_cast<float>(firstTemperature_ ? shown
                                                            : kTemperatureSmoothing * doc.lastTemp[k] +
                                                                  (1.0 - kTemperatureSmoothing) * shown);
@@ -205,7 +205,7 @@ void MeasurementUpdate::ReadDigitalInputs(chamber::CChamberDoc& doc) {
     doc.inputWord = static_cast<int>(word & 0x7FFFFFFFu);
   } else if (result < 0) {
     // A stale word must not go on starting or stopping tests.
-    doc.inputWord = automation::kNoInputReading;
+    doc.inputWord = daq::kNoInputReading;
     ReportError(IoKind::DigitalInputs, result);
   }
 }
@@ -298,7 +298,7 @@ void MeasurementUpdate::ResetAcquisitionCounters() {
 
 int MeasurementUpdate::InputWord() {
   const chamber::CChamberDoc* doc = ctx_.document ? ctx_.document() : nullptr;
-  return doc ? doc->inputWord : automation::kNoInputReading;
+  return doc ? doc->inputWord : daq::kNoInputReading;
 }
 
 // ---- the operator's commands ----

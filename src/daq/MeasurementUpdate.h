@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "app/MainCycle.h"
-#include "app/Settings.h"
-#include "automation/DigitalInputs.h"
 #include "chamber/RunHooks.h"
+#include "chamber/TickHandler.h"
+#include "config/Settings.h"
 #include "daq/CalibrationPublisher.h"
+#include "daq/DigitalInputs.h"
 
 namespace kelvora::chamber { class BlockAnalysis; class CChamberDoc; class RunEngine; }
 
@@ -50,9 +50,9 @@ struct MeasurementContext {
 // Which kinds have a device named in the set-up; a kind without one is not watched.
 using IoKindsInUse = std::array<bool, kIoKinds>;
 
-class MeasurementUpdate final : public app::TickHandler,
+class MeasurementUpdate final : public chamber::TickHandler,
                                 public chamber::MeasurementBar,
-                                public automation::DigitalInputSource,
+                                public daq::DigitalInputSource,
                                 public CalibrationListener {
  public:
   static constexpr int kTemperatureTimeoutMs = 10000;
@@ -62,7 +62,7 @@ class MeasurementUpdate final : public app::TickHandler,
   // How long a (re)configuration may take before the time-outs count again.
   static constexpr int kConfigureGraceMs = 10000;
 
-  MeasurementUpdate(DaqSystem& device, MeasurementContext context, app::Calibration calibration = {});
+  MeasurementUpdate(DaqSystem& device, MeasurementContext context, config::Calibration calibration = {});
   ~MeasurementUpdate() override;
   MeasurementUpdate(const MeasurementUpdate&) = delete;
   MeasurementUpdate& operator=(const MeasurementUpdate&) = delete;
@@ -80,7 +80,7 @@ class MeasurementUpdate final : public app::TickHandler,
   // vibration averages start afresh.
   void DocumentChanged();
 
-  // app::TickHandler: one I/O update; elapsedMs is clamped to 1..400.
+  // chamber::TickHandler: one I/O update; elapsedMs is clamped to 1..400.
   void OnControlTimer(int elapsedMs) override;
 
   // chamber::MeasurementBar
@@ -88,12 +88,12 @@ class MeasurementUpdate final : public app::TickHandler,
   void ResetErrorCounters() override;
   void ResetAcquisitionCounters() override;
 
-  // automation::DigitalInputSource: the last word read, kept in the document, or
+  // daq::DigitalInputSource: the last word read, kept in the document, or
   // kNoInputReading.
   int InputWord() override;
 
   // CalibrationListener: gains, offsets, sensitivities and the output scaling in force.
-  void CalibrationChanged(const app::Calibration& calibration, bool iepeChanged) override;
+  void CalibrationChanged(const config::Calibration& calibration, bool iepeChanged) override;
 
   // The operator closed the notice of `kind`: the next error of that kind opens one again.
   void NoticeClosed(IoKind kind);
@@ -127,7 +127,7 @@ class MeasurementUpdate final : public app::TickHandler,
 
   DaqSystem& device_;
   MeasurementContext ctx_;
-  app::Calibration calibration_;
+  config::Calibration calibration_;
   std::unique_ptr<chamber::BlockAnalysis> analysis_;
   IoKindsInUse inUse_{};
   bool deviceCheckPassed_ = true;

@@ -78,7 +78,7 @@ std::unique_ptr<InputSignal> SimulatedBackend::MakeInputSignal(const ChannelInfo
 std::uint32_t SimulatedBackend::DigitalWord(const ChannelInfo&) {
   std::lock_guard lock(mutex_);
   // A missing file, or one without a number, reads as no input set.
-  const int word = inputs_ ? inputs_->InputWord() : automation::kNoInputReading;
+  const int word = inputs_ ? inputs_->InputWord() : daq::kNoInputReading;
   return word < 0 ? 0u : static_cast<std::uint32_t>(word);
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/DigitalInputFile.h"
 #include "daq/BackendChoice.h"
+#include "daq/DigitalInputFile.h"
 #include "daq/PacedBackend.h"
 #include "daq/VibrationSignal.h"
 
@@ -52,7 +52,7 @@ class SimulatedBackend : public PacedBackend {
   SimulatedWorld world_;
   VibrationSpectrum spectrum_;
   mutable std::mutex mutex_;   // guards the inputs file and the outputs
-  std::optional<automation::DigitalInputFile> inputs_;
+  std::optional<daq::DigitalInputFile> inputs_;
   std::map<std::string, double> outputs_;
 };
 

@@ -37,7 +37,7 @@ ExportBytes BuildMatExport(const chamber::CChamberDoc& doc, const ExportProgress
   int step = 0;
   auto stepDone = [&] { return !progress || progress(++step / kSteps); };
   const ExportChannels channels = ChannelsInUse(doc);
-  const app::UnitFactors& units = doc.context().units;
+  const config::UnitFactors& units = doc.context().units;
   const int records = RecordCount(doc);
   const int demandCount = std::clamp(doc.demand.count, 0, chamber::kMaxSamples);
   auto demandColumn = [&](const chamber::SampleArray& a) {
@@ -77,14 +77,14 @@ ExportBytes BuildMatExport(const chamber::CChamberDoc& doc, const ExportProgress
   }
   mat.SingleColumns("vibrationfeedback", records,
                     Columns{std::span<const float>(doc.recordVibController.data(), static_cast<std::size_t>(records))});
-  mat.Text("accelunit", units.Name(app::Quantity::Acceleration));
+  mat.Text("accelunit", units.Name(config::Quantity::Acceleration));
   mat.Scalar("accelscale", units.acceleration);
-  mat.Text("tempunit", units.Name(app::Quantity::Temperature));
+  mat.Text("tempunit", units.Name(config::Quantity::Temperature));
   mat.Scalar("tempscale", units.temperature);
   mat.Scalar("tempoffset", units.temperatureOffset);
-  mat.Text("humidityunit", units.Name(app::Quantity::Humidity));
+  mat.Text("humidityunit", units.Name(config::Quantity::Humidity));
   mat.Scalar("humidityscale", units.humidity);
-  mat.Text("densityunit", units.Name(app::Quantity::SpectralDensity));
+  mat.Text("densityunit", units.Name(config::Quantity::SpectralDensity));
   mat.Scalar("densityscale", units.spectralDensity);
   LabelTexts(mat, "temperaturech", channels.temperature, doc.tempLabels);
   LabelTexts(mat, "humiditych", channels.humidity, doc.humidityLabels);

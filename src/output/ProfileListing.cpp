@@ -9,7 +9,7 @@
 namespace kelvora::output {
 namespace {
 
-using app::Quantity;
+using config::Quantity;
 using platform::FormatC;
 
 struct ListingContext {
@@ -71,7 +71,7 @@ std::string SegmentDescription(const ListingContext& c, std::size_t p, const std
 
 void AppendProfileListing(const ReportSource& source, ReportStyle style, std::string& out) {
   const chamber::CChamberDoc& doc = *source.doc;
-  const app::UnitFactors& units = doc.context().units;
+  const config::UnitFactors& units = doc.context().units;
   const ListingContext c{doc, RowStringsOf(style), units.Name(Quantity::Temperature),
                          units.Name(Quantity::Acceleration), units.Name(Quantity::Humidity),
                          std::string(RowStringsOf(style).cellSeparator)};

@@ -5,15 +5,15 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/Settings.h"
 #include "chamber/ChamberDoc.h"
+#include "config/Settings.h"
 #include "output/ProfileListing.h"
 #include "platform/Text.h"
 
 namespace kelvora::output {
 namespace {
 
-using app::Quantity;
+using config::Quantity;
 
 // The lower-cased character at `pos`, or 0 past the end of the name.
 char At(std::string_view name, std::size_t pos) {
@@ -36,7 +36,7 @@ int ChannelAt(std::string_view name, std::size_t pos, std::size_t& next) {
 }
 
 std::string Calibration(const chamber::CChamberDoc& doc, int channel) {
-  const platform::IniFile ini = app::ChamberIni(doc.context().folders);
+  const platform::IniFile ini = config::ChamberIni(doc.context().folders);
   const std::string date = ini.GetString("System Calibration", platform::FormatC("Cal Date Ch%d", channel), "");
   const std::string serial =
       ini.GetString("System Calibration", platform::FormatC("Serial Number Ch%d", channel), "");
@@ -71,7 +71,7 @@ std::optional<std::string> ChannelValue(std::string_view name, const chamber::CC
   std::size_t next = 0;
   const int n = ChannelAt(name, 2, next);
   if (n < 1 || n > 16) return std::nullopt;
-  const app::UnitFactors& units = doc.context().units;
+  const config::UnitFactors& units = doc.context().units;
   const auto i = static_cast<std::size_t>(n - 1);
   switch (At(name, next)) {
     case 'a': return platform::FormatC("%g", static_cast<double>(doc.accumulatedFatigue[i]));
@@ -103,7 +103,7 @@ std::optional<std::string> ChannelLabel(std::string_view name, const chamber::CC
   }
 }
 
-std::optional<std::string> UnitName(std::string_view name, const app::UnitFactors& units) {
+std::optional<std::string> UnitName(std::string_view name, const config::UnitFactors& units) {
   switch (At(name, 4)) {
     case 'a': return units.Name(Quantity::Acceleration);
     case 'd':

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/StatusMessage.h"
 #include "output/ReportSource.h"
 #include "output/ReportStyle.h"
+#include "output/StatusMessage.h"
 
 namespace kelvora::output {
 
@@ -26,7 +26,7 @@ void AppendRichTextEscaped(std::string_view value, std::string& out);
 std::string HoursMinutesSeconds(double minutes);
 
 // The status line's tags: the same handler in plain-text style.
-class DocumentStatusTags final : public app::TagExpander {
+class DocumentStatusTags final : public output::TagExpander {
  public:
   explicit DocumentStatusTags(const ReportSource& source) : source_(source) {}
   bool ExpandParam(std::string_view name, std::string& out) override {

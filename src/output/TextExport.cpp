@@ -87,7 +87,7 @@ namespace {
 
 std::vector<std::uint8_t> BuildText(const chamber::CChamberDoc& doc, bool csv, const ExportProgress& progress) {
   const ExportChannels channels = ChannelsInUse(doc);
-  const app::UnitFactors& units = doc.context().units;
+  const config::UnitFactors& units = doc.context().units;
   const int records = RecordCount(doc);
   const bool vibration = !channels.vibration.empty();
   const std::vector<double> waveTimes = vibration ? WaveformTimes(doc) : std::vector<double>();
@@ -119,7 +119,7 @@ std::vector<std::uint8_t> BuildText(const chamber::CChamberDoc& doc, bool csv, c
     return labels;
   };
 
-  const std::string& accel = units.Name(app::Quantity::Acceleration);
+  const std::string& accel = units.Name(config::Quantity::Acceleration);
   recordSection("Vibration (" + accel + " rms)",
                 withDemand(Labels(channels.vibration, doc.vibLabels), true), [&](int i) {
                   text.Next(DemandAt(doc.demand, DemandQuantity::Vibration, doc.recordTime[i]));
@@ -128,7 +128,7 @@ std::vector<std::uint8_t> BuildText(const chamber::CChamberDoc& doc, bool csv, c
                 });
   if (!channels.temperature.empty()) {
     text.NewLine();
-    recordSection("Temperature (" + units.Name(app::Quantity::Temperature) + ")",
+    recordSection("Temperature (" + units.Name(config::Quantity::Temperature) + ")",
                   withDemand(Labels(channels.temperature, doc.tempLabels), false), [&](int i) {
                     text.Next(DemandAt(doc.demand, DemandQuantity::Temperature, doc.recordTime[i]));
                     readings(channels.temperature, doc.recordTemp, i);
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> BuildText(const chamber::CChamberDoc& doc, bool csv, c
   }
   if (!channels.humidity.empty()) {
     text.NewLine();
-    recordSection("Humidity (" + units.Name(app::Quantity::Humidity) + ")",
+    recordSection("Humidity (" + units.Name(config::Quantity::Humidity) + ")",
                   withDemand(Labels(channels.humidity, doc.humidityLabels), false), [&](int i) {
                     text.Next(DemandAt(doc.demand, DemandQuantity::Humidity, doc.recordTime[i]));
                     readings(channels.humidity, doc.recordHumidity, i);
@@ -167,7 +167,7 @@ std::vector<std::uint8_t> BuildText(const chamber::CChamberDoc& doc, bool csv, c
     text.NewLine();
   };
   blockSection("Vibration (" + accel + ")", "Time", waveTimes, doc.vibBlock);
-  blockSection("PSD (" + units.Name(app::Quantity::SpectralDensity) + ")", "Freq", frequencies, doc.spectrum);
+  blockSection("PSD (" + units.Name(config::Quantity::SpectralDensity) + ")", "Freq", frequencies, doc.spectrum);
   return text.Take();
 }
 

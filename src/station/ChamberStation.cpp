@@ -4,10 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "output/ReportTags.h"
-#include "app/StatusMessage.h"
-#include "app/StatusSender.h"
-#include "automation/DigitalInputs.h"
+#include "analysis/AnalysisSettings.h"
 #include "automation/RemoteControl.h"
 #include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
@@ -18,8 +15,11 @@
 #include "chamber/StopCodes.h"
 #include "controllers/DriverFactory.h"
 #include "controllers/SerialController.h"
-#include "analysis/AnalysisSettings.h"
 #include "daq/DaqSystem.h"
+#include "daq/DigitalInputs.h"
+#include "output/ReportTags.h"
+#include "output/StatusMessage.h"
+#include "output/StatusSender.h"
 #include "platform/Log.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -47,13 +47,13 @@ ChamberStation::ChamberStation(StationContext context) : ctx_(std::move(context)
   graphRefreshMs_ = ctx_.settings.graphUpdateMs > 0 ? ctx_.settings.graphUpdateMs : 1000;
   CreateDriver();
   StartStatusOutput();
-  app::MainCycleHooks hooks;
+  station::MainCycleHooks hooks;
   hooks.chamberReady = [this] { return doc_ && engine_; };
   hooks.scheduleStep = [this] { testSchedule_->ScheduleStep(); };
   hooks.remoteControl = [this] { remote_->ProcessRemoteControl(); };
   hooks.bars.assign(seats_.bars.begin(), seats_.bars.end());
   hooks.sendStatus = [this] { SendStatus(); };
-  cycle_ = std::make_unique<app::MainCycle>(*ctx_.clock, schedule_, std::move(hooks));
+  cycle_ = std::make_unique<station::MainCycle>(*ctx_.clock, schedule_, std::move(hooks));
   cycle_->SetStatusOutput(statusSender_ != nullptr);
   remote_ = std::make_unique<automation::RemoteControl>(*this);
   testSchedule_ = std::make_unique<automation::TestSchedule>(*this);
@@ -136,7 +136,7 @@ std::string ChamberStation::controllerDescription() const {
   if (driverHost_->inlineSimulated() || controllers::CreatesSimulatedDriver(controllerType())) {
     return name + ", no serial line";
   }
-  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  const platform::IniFile ini = config::ChamberIni(ctx_.folders);
   std::string device = ini.GetString("Communication", "Comm Device", "", 256);
   if (device.empty()) device = platform::DevicePathForPort(drv->commPort.load());
   return name + " on " + device + " at " + std::to_string(drv->baudRate.load()) + " baud";
@@ -174,9 +174,9 @@ void ChamberStation::ControllerSelectionChanged() {
   ApplyMeasurementSetup();
 }
 
-void ChamberStation::ChangeUnits(const app::UnitChoices& choices, const app::UnitFactors& factors) {
+void ChamberStation::ChangeUnits(const config::UnitChoices& choices, const config::UnitFactors& factors) {
   Stop();
-  const app::UnitFactors old = ctx_.settings.units;
+  const config::UnitFactors old = ctx_.settings.units;
   ctx_.settings.unitChoices = choices;
   ctx_.settings.units = factors;
   if (doc_) doc_->ConvertUnits(old, factors);
@@ -184,7 +184,7 @@ void ChamberStation::ChangeUnits(const app::UnitChoices& choices, const app::Uni
   RecreateDriver();
 }
 
-void ChamberStation::ChangeCalibration(const app::Calibration& calibration, bool iepeChanged) {
+void ChamberStation::ChangeCalibration(const config::Calibration& calibration, bool iepeChanged) {
   if (iepeChanged) Stop();
   ctx_.settings.calibration = calibration;
   calibration_.Publish(calibration, iepeChanged);
@@ -265,7 +265,7 @@ void ChamberStation::Resume() {
 // ---- the open test ----
 
 std::string ChamberStation::LastChamberTest() const {
-  return app::ChamberIni(ctx_.folders)
+  return config::ChamberIni(ctx_.folders)
       .GetString("System Startup", "Last Chamber Test", ctx_.folders.data + kDefaultProfile);
 }
 
@@ -293,11 +293,12 @@ chamber::RunHooks ChamberStation::MakeRunHooks() {
   hooks.dewPoint = dewPoint_.get();
   hooks.vibrationLink = seats_.vibrationLink;
   hooks.measurement = seats_.measurement;
+  hooks.schedule = this;
   hooks.display = this;
-  if (automation::DigitalInputSource* inputs = seats_.digitalInputs) {
+  if (daq::DigitalInputSource* inputs = seats_.digitalInputs) {
     hooks.remoteInputs = [inputs] {
       const int word = inputs->InputWord();
-      return word == automation::kNoInputReading ? 0 : word;
+      return word == daq::kNoInputReading ? 0 : word;
     };
   }
   hooks.askStartOffset = askStartOffset_;
@@ -308,7 +309,7 @@ void ChamberStation::InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc) 
   cycle_->hooks().chamberBar = nullptr;
   engine_.reset();
   doc_ = std::move(doc);
-  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  const platform::IniFile ini = config::ChamberIni(ctx_.folders);
   chamber::RunSettings run;
   run.auxMask = ini.GetInt("System Parameters", "Aux Mask", 0) & 0xFF;
   run.rateLimitRange = ctx_.settings.temperatureRateLimitRange;
@@ -317,7 +318,7 @@ void ChamberStation::InstallDocument(std::unique_ptr<chamber::CChamberDoc> doc) 
   run.graphRefreshMs = graphRefreshMs_;
   limits_ = std::make_unique<chamber::DocumentLimitCheck>(*doc_, ctx_.settings.vendor);
   dewPoint_ = std::make_unique<chamber::DewPointCheck>(chamber::DewPointSettingsFrom(ctx_.settings));
-  engine_ = std::make_unique<chamber::RunEngine>(*doc_, *ctx_.clock, *ctx_.prompt, schedule_, run, MakeRunHooks());
+  engine_ = std::make_unique<chamber::RunEngine>(*doc_, *ctx_.clock, *ctx_.prompt, run, MakeRunHooks());
   engine_->SetDriver(driver());
   cycle_->hooks().chamberBar = engine_.get();
   if (daq::MeasurementUpdate* update = measurementUpdate()) update->DocumentChanged();
@@ -434,21 +435,21 @@ void ChamberStation::Tick() {
 int ChamberStation::lastElapsedMs() const { return cycle_->lastElapsedMs(); }
 
 void ChamberStation::StartStatusOutput() {
-  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
-  if (!app::StatusOutputConfigured(ini)) return;
-  statusSender_ = std::make_unique<app::StatusSender>(app::StatusSender::OpenerFor(app::ReadStatusPortSettings(ini)));
+  const platform::IniFile ini = config::ChamberIni(ctx_.folders);
+  if (!output::StatusOutputConfigured(ini)) return;
+  statusSender_ = std::make_unique<output::StatusSender>(output::StatusSender::OpenerFor(output::ReadStatusPortSettings(ini)));
   if (!statusSender_->Start()) {
     platform::LogWarning("the status port could not be opened; no status messages are sent");
     statusSender_.reset();
   }
-  statusBuffer_.reserve(app::kStatusBufferSize);
+  statusBuffer_.reserve(output::kStatusBufferSize);
 }
 
 void ChamberStation::SendStatus() {
   if (!statusSender_ || !doc_) return;
   const output::ReportSource source = output::MakeReportSource(*doc_, documentFile_, ctx_.settings.vendor);
   output::DocumentStatusTags tags(source);
-  app::SendStatusMessage(*statusSender_, app::ChamberIni(ctx_.folders), tags, statusBuffer_);
+  output::SendStatusMessage(*statusSender_, config::ChamberIni(ctx_.folders), tags, statusBuffer_);
 }
 
 // ---- what the run engine shows ----

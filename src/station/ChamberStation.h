@@ -13,19 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "app/MainCycle.h"
-#include "app/ScheduleFlags.h"
-#include "app/Settings.h"
+#include "automation/ChamberControl.h"
+#include "automation/ScheduleFlags.h"
 #include "chamber/RunHooks.h"
+#include "config/Settings.h"
 #include "daq/CalibrationPublisher.h"
 #include "daq/MeasurementUpdate.h"
+#include "station/MainCycle.h"
 #include "station/StationObserver.h"
 
-namespace kelvora::app { class StatusSender; }
-namespace kelvora::automation { class DigitalInputSource; class RemoteControl; class TestSchedule; }
+namespace kelvora::output { class StatusSender; }
+namespace kelvora::automation { class RemoteControl; class TestSchedule; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 namespace kelvora::controllers { class CSerialController; class DriverHost; }
-namespace kelvora::daq { class DaqSystem; }
+namespace kelvora::daq { class DaqSystem; class DigitalInputSource; }
 namespace kelvora::platform { class Clock; class Dispatcher; class Prompt; }
 
 namespace kelvora::station {
@@ -34,8 +35,8 @@ class InlinePolls;
 class MeasurementSeat;
 
 struct StationContext {
-  app::Folders folders;
-  app::GlobalSettings settings;
+  config::Folders folders;
+  config::GlobalSettings settings;
   platform::Prompt* prompt = nullptr;
   platform::Clock* clock = nullptr;            // the run's time, and the simulated chamber's pacing
   platform::Dispatcher* dispatcher = nullptr;  // brings poll-done notifications to the ticking thread
@@ -51,14 +52,16 @@ struct StationSeats {
   chamber::MeasurementBar* measurement = nullptr;
   // The measurement bar, the extra-temperatures bar and the three extra-accelerometer
   // bars, ticked by the main cycle; null: the bar does not exist.
-  std::array<app::TickHandler*, 5> bars{};
+  std::array<chamber::TickHandler*, 5> bars{};
   // The measurement device's digital-input word, for remote control and the run
   // engine's "WAIT A6" input; none: no reading.
-  automation::DigitalInputSource* digitalInputs = nullptr;
+  daq::DigitalInputSource* digitalInputs = nullptr;
   chamber::VibrationLink* vibrationLink = nullptr;
 };
 
-class ChamberStation : private chamber::RunDisplay {
+class ChamberStation : public automation::ChamberControl,
+                       private chamber::RunDisplay,
+                       private chamber::ScheduleProgress {
  public:
   explicit ChamberStation(StationContext context);
   ~ChamberStation() override;
@@ -82,7 +85,7 @@ class ChamberStation : private chamber::RunDisplay {
   // Opens a profile (".qcp") or data file (".qcd") as the open test; a running test is
   // stopped first. A file that cannot be read leaves the open test as it was. Failures
   // are told unless `quiet`; after a load a missing data folder is offered (unless quiet).
-  bool OpenTestFile(const std::string& path, bool quiet);
+  bool OpenTestFile(const std::string& path, bool quiet) override;
   void CloseTest();
   // A new document for the live test (or a working copy of it), with the controller's
   // capabilities; null when it could not be made.
@@ -97,14 +100,14 @@ class ChamberStation : private chamber::RunDisplay {
   void StartButton();
   void StartFromBeginning();
   void StopButton();
-  void Stop();
+  void Stop() override;
   // A running test stops with "Test Parameters Changed", recorded before the stop so
   // the data file the stop saves names it.
   void StopForChangedParameters();
   void Advance();
   bool ClearData();
   bool SaveDataFile();
-  bool IsRunning() const;
+  bool IsRunning() const override;
   // False, with the notice, while a test runs.
   bool MayClose() const;
 
@@ -117,10 +120,10 @@ class ChamberStation : private chamber::RunDisplay {
   // New units: a running test stops, the open test is converted and documents opened
   // later take them, and the controller is set up again. Documents the front end holds
   // of its own it converts itself.
-  void ChangeUnits(const app::UnitChoices& choices, const app::UnitFactors& factors);
+  void ChangeUnits(const config::UnitChoices& choices, const config::UnitFactors& factors);
   // New calibration for the measurement code, which subscribes to calibration(). A new
   // excitation sets the device up again, so a running test stops first.
-  void ChangeCalibration(const app::Calibration& calibration, bool iepeChanged);
+  void ChangeCalibration(const config::Calibration& calibration, bool iepeChanged);
   daq::CalibrationPublisher& calibration() { return calibration_; }
 
   // The measurement device, made when the I/O set-up is first applied and kept for the
@@ -144,19 +147,21 @@ class ChamberStation : private chamber::RunDisplay {
   // The milliseconds handed to the bars by the last tick.
   int lastElapsedMs() const;
 
-  chamber::CChamberDoc* document() const { return doc_.get(); }
-  chamber::RunEngine* engine() const { return engine_.get(); }
-  controllers::CSerialController* driver() const;
+  chamber::CChamberDoc* document() const override { return doc_.get(); }
+  chamber::RunEngine* engine() const override { return engine_.get(); }
+  controllers::CSerialController* driver() const override;
   int controllerType() const;
   // "type N on PORT": what the station talks to.
   std::string controllerDescription() const;
-  app::ScheduleFlags& scheduleFlags() { return schedule_; }
+  automation::ScheduleFlags& scheduleFlags() override { return schedule_; }
   automation::RemoteControl& remoteControl() { return *remote_; }
-  automation::TestSchedule& testSchedule() { return *testSchedule_; }
+  automation::TestSchedule& testSchedule() override { return *testSchedule_; }
   // The open test's demand curve was rewritten outside the run engine: views redraw.
-  void DemandChanged();
+  void DemandChanged() override;
   bool statusOutputRunning() const { return statusSender_ != nullptr; }
   const StationContext& context() const { return ctx_; }
+  const config::Folders& folders() const override { return ctx_.folders; }
+  platform::Clock& clock() const override { return *ctx_.clock; }
 
  private:
   void CreateDriver();
@@ -172,6 +177,9 @@ class ChamberStation : private chamber::RunDisplay {
   void ShowRunState(bool running) override;
   void RefreshGraphs() override;
   void ShowDewWarning(bool on) override;
+  // chamber::ScheduleProgress
+  void EndSchedule() override { schedule_.Clear(); }
+  void StepFinished() override { schedule_.FinishStep(); }
 
   StationContext ctx_;
   StationSeats seats_;
@@ -187,12 +195,12 @@ class ChamberStation : private chamber::RunDisplay {
   std::unique_ptr<chamber::LimitCheck> limits_;
   std::unique_ptr<chamber::DewPointRules> dewPoint_;
   std::unique_ptr<chamber::RunEngine> engine_;
-  app::ScheduleFlags schedule_;
+  automation::ScheduleFlags schedule_;
   daq::CalibrationPublisher calibration_{ctx_.settings.calibration};
-  std::unique_ptr<app::MainCycle> cycle_;
+  std::unique_ptr<station::MainCycle> cycle_;
   std::unique_ptr<automation::RemoteControl> remote_;
   std::unique_ptr<automation::TestSchedule> testSchedule_;
-  std::unique_ptr<app::StatusSender> statusSender_;
+  std::unique_ptr<output::StatusSender> statusSender_;
   std::string statusBuffer_;
   std::string documentFile_;
 };

@@ -15,7 +15,7 @@ constexpr int kThermocoupleTypeT = 5;
 
 }  // namespace
 
-MeasurementSetup StoredMeasurementSetup(const std::string& chamberIniPath, const app::Calibration& calibration) {
+MeasurementSetup StoredMeasurementSetup(const std::string& chamberIniPath, const config::Calibration& calibration) {
   const platform::IniFile ini(chamberIniPath);
   MeasurementSetup s;
   for (int d = 0; d < 4; ++d) {
@@ -42,7 +42,7 @@ MeasurementSeat::~MeasurementSeat() {
   device_.reset();
 }
 
-bool MeasurementSeat::Apply(const MeasurementSetup& setup, const app::Calibration& calibration) {
+bool MeasurementSeat::Apply(const MeasurementSetup& setup, const config::Calibration& calibration) {
   if (!device_) MakeDevice(setup, calibration);
   update_->ReadSettings(ctx_.chamberIniPath);
   if (applied_ && *applied_ == setup) return false;
@@ -55,7 +55,7 @@ bool MeasurementSeat::Apply(const MeasurementSetup& setup, const app::Calibratio
   return true;
 }
 
-void MeasurementSeat::MakeDevice(const MeasurementSetup& setup, const app::Calibration& calibration) {
+void MeasurementSeat::MakeDevice(const MeasurementSetup& setup, const config::Calibration& calibration) {
   daq::SimulatedWorld world;
   world.clock = ctx_.clock;
   world.airTemperature = [air = airTemperature_] { return air->load(); };

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "daq/BackendChoice.h"
 #include "daq/MeasurementUpdate.h"
 
@@ -33,7 +33,7 @@ struct MeasurementSetup {
   friend bool operator==(const MeasurementSetup&, const MeasurementSetup&) = default;
 };
 
-MeasurementSetup StoredMeasurementSetup(const std::string& chamberIniPath, const app::Calibration& calibration);
+MeasurementSetup StoredMeasurementSetup(const std::string& chamberIniPath, const config::Calibration& calibration);
 
 struct MeasurementSeatContext {
   platform::Clock* clock = nullptr;        // the simulated device's pacing
@@ -54,7 +54,7 @@ class MeasurementSeat {
   // Makes the device on the first call; afterwards sets it up again only when the set-up
   // changed. The update's settings are read again every time. True when the device was
   // (re)configured.
-  bool Apply(const MeasurementSetup& setup, const app::Calibration& calibration);
+  bool Apply(const MeasurementSetup& setup, const config::Calibration& calibration);
 
   // The chamber's air temperature (°C) the simulated thermocouples follow; any thread.
   void SetAirTemperature(double celsius) { airTemperature_->store(celsius); }
@@ -63,7 +63,7 @@ class MeasurementSeat {
   daq::MeasurementUpdate* update() const { return update_.get(); }
 
  private:
-  void MakeDevice(const MeasurementSetup& setup, const app::Calibration& calibration);
+  void MakeDevice(const MeasurementSetup& setup, const config::Calibration& calibration);
   void Configure(const MeasurementSetup& setup);
 
   MeasurementSeatContext ctx_;

@@ -8,14 +8,14 @@
 
 namespace kelvora::station {
 
-void ApplyFreshMachineDefaults(const app::Folders& folders) {
-  const platform::IniFile ini = app::ChamberIni(folders);
+void ApplyFreshMachineDefaults(const config::Folders& folders) {
+  const platform::IniFile ini = config::ChamberIni(folders);
   if (!ini.Find("Communication", "Controller Type")) {
     ini.WriteInt("Communication", "Controller Type", kFreshMachineControllerType);
   }
 }
 
-bool WriteStarterProfile(chamber::CChamberDoc& doc, const app::Folders& folders, const std::string& path) {
+bool WriteStarterProfile(chamber::CChamberDoc& doc, const config::Folders& folders, const std::string& path) {
   // Enough to see the chamber follow its set points on the simulated controller.
   doc.ResetToDefaults();
   constexpr float kTemperature[] = {25.0f, 60.0f, 60.0f, 25.0f};

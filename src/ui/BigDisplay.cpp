@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Units.h"
 #include "chamber/ChamberDoc.h"
+#include "config/Units.h"
 #include "platform/Text.h"
 
 namespace kelvora::ui {
@@ -62,7 +62,7 @@ void CChamberBigDisplay::SetTile(int tile, int channel, int quantity, int kind) 
 }
 
 void CChamberBigDisplay::Refresh(const chamber::CChamberDoc& doc, const chamber::RunEngine* engine,
-                                 const app::UnitFactors& units) {
+                                 const config::UnitFactors& units) {
   for (int i = 0; i < kBigDisplayTiles; ++i) {
     const int ch = settings_.channel[i], q = settings_.quantity[i], k = settings_.kind[i];
     if (!labelsValid_) {

@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace kelvora::app { struct UnitFactors; }
+namespace kelvora::config { struct UnitFactors; }
 namespace kelvora::platform { class MachineStore; }
 
 namespace kelvora::ui {
@@ -27,7 +27,7 @@ class CChamberBigDisplay : public QDialog {
 
   // New values (and labels, after a unit or tile change) from the live test.
   void Refresh(const chamber::CChamberDoc& doc, const chamber::RunEngine* engine,
-               const app::UnitFactors& units);
+               const config::UnitFactors& units);
   // The unit choice changed: labels are rebuilt at the next Refresh.
   void InvalidateLabels() { labelsValid_ = false; }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/Units.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "config/Units.h"
 #include "platform/MachineStore.h"
 
 namespace kelvora::ui {
@@ -78,7 +78,7 @@ bool SaveBigDisplaySettings(const platform::MachineStore& store, const BigDispla
   return a && b && c;
 }
 
-std::string BigDisplayLabel(const chamber::CChamberDoc& doc, const app::UnitFactors& units,
+std::string BigDisplayLabel(const chamber::CChamberDoc& doc, const config::UnitFactors& units,
                             int channel, int quantity, int kind) {
   quantity = std::clamp(quantity, 0, 2);
   kind = std::clamp(kind, 0, 2);
@@ -96,11 +96,11 @@ std::string BigDisplayLabel(const chamber::CChamberDoc& doc, const app::UnitFact
   if (kind == kBigOutput) {
     unit = "%";
   } else if (quantity == kBigTemperature) {
-    unit = units.Name(app::Quantity::Temperature);
+    unit = units.Name(config::Quantity::Temperature);
   } else if (quantity == kBigVibration) {
-    unit = units.Name(app::Quantity::Acceleration);
+    unit = units.Name(config::Quantity::Acceleration);
   } else {
-    unit = units.Name(app::Quantity::Humidity);
+    unit = units.Name(config::Quantity::Humidity);
   }
   return name + " " + kQuantityNames[quantity] + " " + kKindNames[kind] + " (" + unit + ")";
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace kelvora::platform { class MachineStore; }
-namespace kelvora::app { struct UnitFactors; }
+namespace kelvora::config { struct UnitFactors; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 
 namespace kelvora::ui {
@@ -33,7 +33,7 @@ bool SaveBigDisplaySettings(const platform::MachineStore& store, const BigDispla
 
 // "%s %s %s (%s)": the channel's label, the quantity name, the kind name and the unit
 // ("%" for outputs). Windows-1252 bytes like the labels and units it is made of.
-std::string BigDisplayLabel(const chamber::CChamberDoc& doc, const app::UnitFactors& units,
+std::string BigDisplayLabel(const chamber::CChamberDoc& doc, const config::UnitFactors& units,
                             int channel, int quantity, int kind);
 
 // The tile's value in shown units; the engine may be null (no live run: set points

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Units.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "config/Units.h"
 #include "platform/Text.h"
 #include "ui/WindowFit.h"
 
@@ -23,7 +23,7 @@ QString Value(float v) {
   return chamber::IsOff(v) ? QString("OFF") : QString::fromStdString(platform::FormatC("%.1f", v));
 }
 
-QString Unit(const app::UnitFactors& units, app::Quantity q) {
+QString Unit(const config::UnitFactors& units, config::Quantity q) {
   return QString::fromStdString(platform::Cp1252ToUtf8(units.Name(q)));
 }
 
@@ -144,7 +144,7 @@ QString CChamberControlButtons::stopText() const { return stopText_->text(); }
 QString CChamberControlButtons::elapsedText() const { return elapsed_->text(); }
 
 void CChamberControlButtons::Refresh(const chamber::CChamberDoc* doc, const chamber::RunEngine* engine,
-                                     const app::UnitFactors& units, bool hasHumidity, bool hasVibration) {
+                                     const config::UnitFactors& units, bool hasHumidity, bool hasVibration) {
   const bool running = engine && engine->IsRunning();
   if (shownRunning_ != static_cast<int>(running)) {
     shownRunning_ = running;
@@ -170,9 +170,9 @@ void CChamberControlButtons::Refresh(const chamber::CChamberDoc* doc, const cham
     SetIfChanged(humiditySP_, Value(engine->currentHumiditySP()));
     SetIfChanged(vibrationSP_, Value(engine->currentVibrationSP()));
   }
-  SetIfChanged(tempUnit_, Unit(units, app::Quantity::Temperature));
-  SetIfChanged(humidityUnit_, Unit(units, app::Quantity::Humidity));
-  SetIfChanged(vibrationUnit_, Unit(units, app::Quantity::Acceleration));
+  SetIfChanged(tempUnit_, Unit(units, config::Quantity::Temperature));
+  SetIfChanged(humidityUnit_, Unit(units, config::Quantity::Humidity));
+  SetIfChanged(vibrationUnit_, Unit(units, config::Quantity::Acceleration));
   const bool dew = engine && engine->dewWarning();
   const QString dewStyle = dew ? "background:#c62828;color:white;font-weight:bold;" : "color:#9e9e9e;";
   if (dew_->styleSheet() != dewStyle) dew_->setStyleSheet(dewStyle);

@@ -8,7 +8,7 @@
 class QLabel;
 class QPushButton;
 
-namespace kelvora::app { struct UnitFactors; }
+namespace kelvora::config { struct UnitFactors; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 
 namespace kelvora::ui {
@@ -21,7 +21,7 @@ class CChamberControlButtons : public QDockWidget {
 
   // Redraws what changed. `engine` may be null (no chamber test open).
   void Refresh(const chamber::CChamberDoc* doc, const chamber::RunEngine* engine,
-               const app::UnitFactors& units, bool hasHumidity, bool hasVibration);
+               const config::UnitFactors& units, bool hasHumidity, bool hasVibration);
 
   QPushButton* runButton() const { return run_; }
   QPushButton* stopButton() const { return stop_; }

@@ -10,7 +10,7 @@
 
 namespace kelvora::ui {
 
-CChangePassword::CChangePassword(app::Security& security, QWidget* parent)
+CChangePassword::CChangePassword(security::Security& security, QWidget* parent)
     : QDialog(parent),
       security_(security),
       level_(new QComboBox(this)),
@@ -18,8 +18,8 @@ CChangePassword::CChangePassword(app::Security& security, QWidget* parent)
       newPassword_(PasswordField(this, "newPassword")),
       confirm_(PasswordField(this, "confirm")) {
   setWindowTitle("Change Password");
-  for (int level : {app::kLevelShiftHead, app::kLevelSectionHead}) {
-    level_->addItem(QString::fromLatin1(app::SecurityLevelName(level)), level);
+  for (int level : {security::kLevelShiftHead, security::kLevelSectionHead}) {
+    level_->addItem(QString::fromLatin1(security::SecurityLevelName(level)), level);
   }
   level_->setObjectName("level");
 
@@ -42,19 +42,19 @@ CChangePassword::CChangePassword(app::Security& security, QWidget* parent)
 void CChangePassword::accept() {
   switch (security_.ChangePassword(level_->currentData().toInt(), PasswordText(oldPassword_),
                                    PasswordText(newPassword_), PasswordText(confirm_))) {
-    case app::ChangePasswordResult::Changed:
+    case security::ChangePasswordResult::Changed:
       QDialog::accept();
       return;
-    case app::ChangePasswordResult::OldPasswordIncorrect:
+    case security::ChangePasswordResult::OldPasswordIncorrect:
       oldPassword_->selectAll();
       oldPassword_->setFocus();
       return;
-    case app::ChangePasswordResult::ConfirmMismatch:
+    case security::ChangePasswordResult::ConfirmMismatch:
       confirm_->selectAll();
       confirm_->setFocus();
       return;
-    case app::ChangePasswordResult::InvalidLevel:
-    case app::ChangePasswordResult::NotStored:
+    case security::ChangePasswordResult::InvalidLevel:
+    case security::ChangePasswordResult::NotStored:
       return;
   }
 }

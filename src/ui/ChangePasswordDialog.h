@@ -4,7 +4,7 @@
 // shows its own messages; the window closes only once the password is stored.
 #include <QDialog>
 
-#include "app/Security.h"
+#include "security/Security.h"
 
 class QComboBox;
 class QLineEdit;
@@ -15,12 +15,12 @@ class CChangePassword : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CChangePassword(app::Security& security, QWidget* parent = nullptr);
+  explicit CChangePassword(security::Security& security, QWidget* parent = nullptr);
 
   void accept() override;
 
  private:
-  app::Security& security_;
+  security::Security& security_;
   QComboBox* level_;
   QLineEdit* oldPassword_;
   QLineEdit* newPassword_;

@@ -12,30 +12,30 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "app/CommandLine.h"
-#include "app/Security.h"
-#include "app/StartupChecks.h"
-#include "app/WindowPlacement.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "config/WindowPlacement.h"
 #include "output/CreateReport.h"
 #include "output/ReportLauncher.h"
 #include "output/ShippedTemplates.h"
 #include "platform/Log.h"
-#include "platform/Text.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "platform/ScaledClock.h"
+#include "platform/Text.h"
+#include "security/Security.h"
+#include "station/CommandLine.h"
 #include "station/StarterProfile.h"
+#include "station/StartupChecks.h"
 #include "ui/FrameWindows.h"
 #include "ui/MainFrame.h"
 #include "ui/PasswordDialog.h"
 #include "ui/PowerEvents.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtPrompt.h"
-#include "ui/report/QtReportGraphs.h"
 #include "ui/SingleInstance.h"
 #include "ui/Splash.h"
+#include "ui/report/QtReportGraphs.h"
 
 namespace kelvora::ui {
 namespace {
@@ -83,7 +83,7 @@ CControlApp::~CControlApp() {
 void CControlApp::LoadSettings() {
   machine_ = std::make_unique<platform::MachineStore>(platform::MachineStore::DefaultFile());
   const std::filesystem::path exeFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-  loaded_ = app::LoadGlobalSettings(*machine_, exeFolder, options_.dataPath);
+  loaded_ = config::LoadGlobalSettings(*machine_, exeFolder, options_.dataPath);
   std::error_code ec;
   std::filesystem::create_directories(loaded_.folders.data, ec);
   output::InstallReportTemplates(loaded_.folders.data);
@@ -98,7 +98,7 @@ void CControlApp::LoadSettings() {
 bool CControlApp::InitInstance() {
   const std::string& commandLine = options_.commandLine;
   const QString appName = "Kelvora";
-  if (app::IsPrintModeCommandLine(commandLine)) {
+  if (station::IsPrintModeCommandLine(commandLine)) {
     LoadSettings();
     exitCode_ = RunPrintMode() ? 0 : 1;
     return false;
@@ -113,7 +113,7 @@ bool CControlApp::InitInstance() {
     if (!instance_->Listen(name)) platform::LogWarning("no other start can reach this instance");
   }
   LoadSettings();
-  const platform::IniFile ini = app::ChamberIni(loaded_.folders);
+  const platform::IniFile ini = config::ChamberIni(loaded_.folders);
   station::ApplyFreshMachineDefaults(loaded_.folders);
 
   if (services_.prompt) {
@@ -124,9 +124,9 @@ bool CControlApp::InitInstance() {
     ownPrompt_ = std::move(qt);
     prompt_ = ownPrompt_.get();
   }
-  app::ReportStartupProblems(loaded_, machine_->file(), *prompt_);
+  station::ReportStartupProblems(loaded_, machine_->file(), *prompt_);
   dispatcher_ = std::make_unique<QtDispatcher>();
-  security_ = std::make_unique<app::Security>(ini, *prompt_);
+  security_ = std::make_unique<security::Security>(ini, *prompt_);
 
   FrameContext context;
   context.folders = loaded_.folders;
@@ -158,7 +158,7 @@ bool CControlApp::InitInstance() {
   connect(power_.get(), &PowerEvents::resumed, frame_.get(), &CMainFrame::OnSystemResume);
 
   if (const auto bytes = machine_->GetBinary("", "WindowPlacement")) {
-    if (const auto placement = app::ParseWindowPlacement(*bytes)) frame_->ApplyPlacement(*placement);
+    if (const auto placement = config::ParseWindowPlacement(*bytes)) frame_->ApplyPlacement(*placement);
   } else {
     // First start: a comfortable size, but never larger than the screen (a laptop at
     // 1.5 times scaling has little more than 1200 by 700 to give).
@@ -171,13 +171,13 @@ bool CControlApp::InitInstance() {
   frame_->show();
 
   std::string saved;
-  switch (app::ClassifyStartupCommandLine(commandLine)) {
-    case app::StartupCommandLine::None: break;
-    case app::StartupCommandLine::OpenAfterStartup: saved = commandLine; break;
-    case app::StartupCommandLine::LastChamberTest:
+  switch (station::ClassifyStartupCommandLine(commandLine)) {
+    case station::StartupCommandLine::None: break;
+    case station::StartupCommandLine::OpenAfterStartup: saved = commandLine; break;
+    case station::StartupCommandLine::LastChamberTest:
       ini.WriteString("System Startup", "Last Chamber Test", commandLine);
       break;
-    case app::StartupCommandLine::InvalidProfile:
+    case station::StartupCommandLine::InvalidProfile:
       prompt_->Show("Invalid command line parameter was ignored", "Notice", platform::Buttons::Ok,
                     platform::Icon::None, true);
       break;
@@ -257,8 +257,8 @@ bool CControlApp::RunPrintMode() {
       prompt = qt.get();
     }
   }
-  const app::PrintRequest request = app::ParsePrintCommandLine(options_.commandLine);
-  if (app::IsUnsupportedProfileKind(request.file)) {
+  const station::PrintRequest request = station::ParsePrintCommandLine(options_.commandLine);
+  if (station::IsUnsupportedProfileKind(request.file)) {
     prompt->Show("Unrecognized file type.  Aborting...", loaded_.settings.applicationName, platform::Buttons::Ok,
                  platform::Icon::None, true);
     return false;

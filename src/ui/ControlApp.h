@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
-namespace kelvora::app { class Security; }
+namespace kelvora::security { class Security; }
 namespace kelvora::platform { class Clock; class MachineStore; class Prompt; }
 
 namespace kelvora::output { class ReportLauncher; }
@@ -62,7 +62,7 @@ class CControlApp : public QObject {
   int exitCode() const { return exitCode_; }
 
   CMainFrame* mainFrame() const { return frame_.get(); }
-  const app::Folders& folders() const { return loaded_.folders; }
+  const config::Folders& folders() const { return loaded_.folders; }
   platform::MachineStore& machine() const { return *machine_; }
   PowerEvents* powerEvents() const { return power_.get(); }
 
@@ -75,14 +75,14 @@ class CControlApp : public QObject {
   AppServices services_;
   int exitCode_ = 0;
   std::unique_ptr<platform::MachineStore> machine_;
-  app::LoadResult loaded_;
+  config::LoadResult loaded_;
   std::unique_ptr<platform::Prompt> ownPrompt_;
   platform::Prompt* prompt_ = nullptr;
   QtPrompt* qtPrompt_ = nullptr;
   std::unique_ptr<platform::Clock> ownClock_;
   platform::Clock* clock_ = nullptr;
   std::unique_ptr<QtDispatcher> dispatcher_;
-  std::unique_ptr<app::Security> security_;
+  std::unique_ptr<security::Security> security_;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<PowerEvents> power_;

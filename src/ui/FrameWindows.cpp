@@ -10,18 +10,18 @@
 #include "chamber/ChamberDoc.h"
 #include "chamber/DewPoint.h"
 #include "chamber/ManualEdit.h"
-#include "platform/IniFile.h"
-#include "platform/Text.h"
 #include "chamber/RunEngine.h"
+#include "platform/IniFile.h"
 #include "platform/SerialPort.h"
+#include "platform/Text.h"
+#include "ui/config/CConfigurationSheet.h"
 #include "ui/dialogs/CChamberEdit.h"
-#include "ui/dialogs/ManualEditState.h"
 #include "ui/dialogs/CChamberGraphSelection.h"
 #include "ui/dialogs/CChamberStartOffset.h"
 #include "ui/dialogs/CGraphColors.h"
-#include "ui/config/CConfigurationSheet.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/dialogs/CRemoteInput.h"
+#include "ui/dialogs/ManualEditState.h"
 #include "ui/graphs/ChamberGraph.h"
 #include "ui/graphs/GraphPictures.h"
 
@@ -106,7 +106,7 @@ FrameWindows StandardFrameWindows(const FrameContext& context) {
     graph->SetSettings(dialog.settings());
     return true;
   };
-  windows.graphColors = [](const app::GraphColors& current, QWidget* parent) -> std::optional<app::GraphColors> {
+  windows.graphColors = [](const config::GraphColors& current, QWidget* parent) -> std::optional<config::GraphColors> {
     CGraphColors dialog(current, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.colors();

@@ -23,24 +23,24 @@
 #include <QVBoxLayout>
 
 #include "automation/OscivaneLink.h"
-#include "ui/OscivaneBus.h"
-#include "ui/chart/ChartErrors.h"
-#include "app/Security.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "controllers/CommState.h"
 #include "controllers/SerialController.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
+#include "security/Security.h"
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
+#include "ui/OscivaneBus.h"
 #include "ui/SecurityLevelPane.h"
 #include "ui/SecurityMenu.h"
 #include "ui/bars/CExtraAccels.h"
 #include "ui/bars/CExtraTemps.h"
 #include "ui/bars/CRepShockControlButtons.h"
-#include "ui/graphs/ChamberGraph.h"
+#include "ui/chart/ChartErrors.h"
 #include "ui/define/CChamberPropertySheet.h"
+#include "ui/graphs/ChamberGraph.h"
 
 namespace kelvora::ui {
 namespace {
@@ -69,7 +69,7 @@ CMainFrame::CMainFrame(FrameContext context, FrameWindows windows, QWidget* pare
   graphEnvironment_.machine = ctx_.machine;
   chartErrors_ = std::make_unique<ChartErrorReport>(ctx_.prompt);
   graphEnvironment_.chartErrors = chartErrors_.get();
-  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  const platform::IniFile ini = config::ChamberIni(ctx_.folders);
   toolTips_ = ini.GetInt("System Parameters", "ToolTips", 1) != 0;
 
   BuildActions();
@@ -359,7 +359,7 @@ void CMainFrame::BuildBars() {
     bar->setFloating(true);
   }
   PlaceFloatingBars();
-  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  const platform::IniFile ini = config::ChamberIni(ctx_.folders);
   controlButtonsFlag_ = ini.GetInt("System Parameters", "ControlButtons", 1) != 0;
   for (int i = 0; i < 5; ++i) extraFlags_[i] = ini.GetInt("System Parameters", kExtraFlagKeys[i], 0) != 0;
 }
@@ -406,7 +406,7 @@ void CMainFrame::BuildStatusBar() {
 
 bool CMainFrame::StartMainTimer() {
   ConnectOscivane();
-  timer_.start(static_cast<int>(app::MainCycle::kPeriod.count()));
+  timer_.start(static_cast<int>(station::MainCycle::kPeriod.count()));
   if (!timer_.isActive()) {
     ctx_.prompt->Show("I noticed a problem starting the timer for this window", "Error", platform::Buttons::Ok,
                       platform::Icon::None, true);
@@ -470,7 +470,7 @@ void CMainFrame::RefreshGraphs() {
 }
 
 void CMainFrame::SaveBarFlags() {
-  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  const platform::IniFile ini = config::ChamberIni(ctx_.folders);
   ini.WriteString("System Parameters", "ToolTips", toolTips_ ? "1" : "0");
   ini.WriteString("System Parameters", "ControlButtons", chamberBar_->isHidden() ? "0" : "1");
   for (int i = 0; i < 5; ++i) {
@@ -505,19 +505,19 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-app::WindowRect CMainFrame::NormalRect() const {
+config::WindowRect CMainFrame::NormalRect() const {
   const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  return app::WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  return config::WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-void CMainFrame::ApplyPlacement(const app::WindowPlacement& placement) {
-  const app::WindowRect& r = placement.normal;
+void CMainFrame::ApplyPlacement(const config::WindowPlacement& placement) {
+  const config::WindowRect& r = placement.normal;
   setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  if (placement.showState == app::kShowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+  if (placement.showState == config::kShowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void CMainFrame::SaveWindowPlacement() const {
-  const auto bytes = app::EncodeWindowPlacement(NormalRect(), isMaximized());
+  const auto bytes = config::EncodeWindowPlacement(NormalRect(), isMaximized());
   ctx_.machine->SetBinary("", "WindowPlacement", bytes);
 }
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
-#include "app/WindowPlacement.h"
 #include "chamber/DataFileSteps.h"
-#include "ui/chart/ChartPictures.h"
-#include "output/CreateReport.h"
+#include "config/Settings.h"
+#include "config/WindowPlacement.h"
 #include "daq/MeasurementUpdate.h"
+#include "output/CreateReport.h"
 #include "station/ChamberStation.h"
+#include "ui/chart/ChartPictures.h"
 #include "ui/config/ConfigSheetLink.h"
 #include "ui/graphs/GraphSettings.h"
 
@@ -34,7 +34,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
-namespace kelvora::app { class Security; }
+namespace kelvora::security { class Security; }
 namespace kelvora::automation { class OscivaneLink; }
 namespace kelvora::chamber { class CChamberDoc; class RunEngine; }
 namespace kelvora::controllers { class CSerialController; }
@@ -61,13 +61,13 @@ class SecurityLevelPane;
 
 // Everything the frame is built from; the pointers must outlive it.
 struct FrameContext {
-  app::Folders folders;
-  app::GlobalSettings settings;
+  config::Folders folders;
+  config::GlobalSettings settings;
   const platform::MachineStore* machine = nullptr;
   platform::Prompt* prompt = nullptr;
   platform::Clock* clock = nullptr;
   platform::Dispatcher* dispatcher = nullptr;
-  app::Security* security = nullptr;      // null: no "Security" menu
+  security::Security* security = nullptr;      // null: no "Security" menu
   QString userSettingsFile;                // recent files and bar layout
   unsigned randomSeed = 1;                 // the simulated chamber's random source
   output::ReportLauncher* reportLauncher = nullptr;   // null: the desktop's (xdg-open, lp)
@@ -110,7 +110,7 @@ struct FrameWindows {
   // the graph's settings (the graph has redrawn).
   std::function<bool(QWidget* graph, QWidget* parent)> graphSelection;
   // The Graph Colors window: the colours chosen, or nullopt for Cancel.
-  std::function<std::optional<app::GraphColors>(const app::GraphColors& current, QWidget* parent)> graphColors;
+  std::function<std::optional<config::GraphColors>(const config::GraphColors& current, QWidget* parent)> graphColors;
   // The document a graph window made by newGraph shows (null for any other widget).
   std::function<const chamber::CChamberDoc*(QWidget*)> graphDocument;
   // The picture of a graph window made by newGraph at `size` in `format` (empty when it
@@ -177,7 +177,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void RestoreGraphLayout();
   int graphLayoutNumber() const { return testKind_ * 100; }
   // Writes every [Graph Colors] key and redraws every graph window in the new colours.
-  void ApplyGraphColors(const app::GraphColors& colors);
+  void ApplyGraphColors(const config::GraphColors& colors);
   const GraphEnvironment& graphEnvironment() const { return graphEnvironment_; }
   // The graph windows one above the other over the whole graph area.
   void StackGraphWindows();
@@ -248,8 +248,8 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   const std::string& dataFilePath() const { return dataFilePath_; }
 
   // The normal-position rectangle and state, written as "WindowPlacement" at exit.
-  app::WindowRect NormalRect() const;
-  void ApplyPlacement(const app::WindowPlacement& placement);
+  config::WindowRect NormalRect() const;
+  void ApplyPlacement(const config::WindowPlacement& placement);
 
   // A report of the open test from a template (empty names: asked for); without a test
   // "Can't create report: Document not found." and nothing is written.
@@ -316,7 +316,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void BuildConfigurationActions();
   void OnConfiguration(ConfigPageId page);
   ConfigSheetLink ConfigurationLink();
-  void ApplyUnitChange(const app::UnitChoices& choices, const app::UnitFactors& factors);
+  void ApplyUnitChange(const config::UnitChoices& choices, const config::UnitFactors& factors);
   void ApplyChannelLabels(const chamber::ChannelLabels& labels);
   // Every document of its own (archived or imported data) a graph window shows.
   std::vector<chamber::CChamberDoc*> DataDocuments() const;
@@ -341,7 +341,7 @@ class CMainFrame : public QMainWindow, private station::StationObserver {
   void OnActiveGraph(const std::function<void(CChamberGraph&)>& fn);
   void OpenDefaultGraphs();
   void OpenBigDisplay();
-  void PlaceBigDisplay(const app::WindowPlacement& placement);
+  void PlaceBigDisplay(const config::WindowPlacement& placement);
   void PlaceBigDisplayFirstTime();
   void OnImportProfiles();
   void OnImportData();

@@ -12,7 +12,6 @@
 #include <QSettings>
 #include <QStatusBar>
 
-#include "app/Security.h"
 #include "automation/RemoteControl.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/LiveTest.h"
@@ -23,6 +22,7 @@
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
+#include "security/Security.h"
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
 #include "ui/MainFrame.h"
@@ -166,7 +166,7 @@ void CMainFrame::OnGraphUpdateTime() {
   KeepTitleWhole(dialog);
   if (dialog.exec() != QDialog::Accepted) return;
   const int ms = field->value();
-  app::ChamberIni(ctx_.folders).WriteString("Graph Time", "mS Update Time", platform::FormatC("%u", static_cast<unsigned>(ms)));
+  config::ChamberIni(ctx_.folders).WriteString("Graph Time", "mS Update Time", platform::FormatC("%u", static_cast<unsigned>(ms)));
   if (graphsPaused_) {
     savedGraphUpdateMs_ = ms;
   } else {

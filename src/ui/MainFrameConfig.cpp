@@ -6,11 +6,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "app/Security.h"
+#include "automation/RemoteControl.h"
 #include "chamber/ChamberDoc.h"
 #include "controllers/CommunicationSettings.h"
+#include "security/Security.h"
 #include "ui/BigDisplay.h"
-#include "automation/RemoteControl.h"
 #include "ui/MainFrame.h"
 #include "ui/SectionHeadPasswordDialog.h"
 #include "ui/bars/CColdJunctionValues.h"
@@ -55,7 +55,7 @@ void CMainFrame::BuildConfigurationActions() {
 
 void CMainFrame::OnConfiguration(ConfigPageId page) {
   if (!windows_.configuration) return;
-  const platform::IniFile ini = app::ChamberIni(ctx_.folders);
+  const platform::IniFile ini = config::ChamberIni(ctx_.folders);
   const platform::PortSettings lineBefore = controllers::StoredCommunication(ini);
   const bool controllerChanged = windows_.configuration(page, ConfigurationLink(), this);
   station_->remoteControl().ReloadSettings();   // the Remote Inputs page takes effect at once
@@ -75,11 +75,11 @@ ConfigSheetLink CMainFrame::ConfigurationLink() {
   link.calibration = ctx_.settings.calibration;
   // The profile editor holds values in the units in force.
   link.defineTestOpen = [this] { return profileEditor() != nullptr; };
-  link.unitsApplied = [this](const app::UnitChoices& choices, const app::UnitFactors& factors) {
+  link.unitsApplied = [this](const config::UnitChoices& choices, const config::UnitFactors& factors) {
     ApplyUnitChange(choices, factors);
   };
   link.labelsApplied = [this](const chamber::ChannelLabels& labels) { ApplyChannelLabels(labels); };
-  link.calibrationApplied = [this](const app::Calibration& calibration, bool iepeChanged) {
+  link.calibrationApplied = [this](const config::Calibration& calibration, bool iepeChanged) {
     ctx_.settings.calibration = calibration;
     station_->ChangeCalibration(calibration, iepeChanged);
     RefreshWindows();
@@ -88,8 +88,8 @@ ConfigSheetLink CMainFrame::ConfigurationLink() {
   return link;
 }
 
-void CMainFrame::ApplyUnitChange(const app::UnitChoices& choices, const app::UnitFactors& factors) {
-  const app::UnitFactors old = ctx_.settings.units;
+void CMainFrame::ApplyUnitChange(const config::UnitChoices& choices, const config::UnitFactors& factors) {
+  const config::UnitFactors old = ctx_.settings.units;
   ctx_.settings.unitChoices = choices;
   ctx_.settings.units = factors;
   station_->ChangeUnits(choices, factors);

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/CommandLine.h"
 #include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/LiveTest.h"
@@ -25,6 +24,7 @@
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
+#include "station/CommandLine.h"
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
 #include "ui/MainFrame.h"
@@ -80,7 +80,7 @@ bool CMainFrame::SelectTest(int testKind, std::string path) {
   if (!opened) return false;
   ShowBarsByFlags();
   RestoreGraphLayout();
-  app::ChamberIni(ctx_.folders).WriteString("System Startup", "Last Test", std::to_string(testKind_));
+  config::ChamberIni(ctx_.folders).WriteString("System Startup", "Last Test", std::to_string(testKind_));
   if (!document()->profilePath.empty()) AddRecentFile(document()->profilePath);
   return true;
 }
@@ -99,8 +99,8 @@ bool CMainFrame::OpenTestFile(std::string path, bool quiet) {
 
 void CMainFrame::OpenDocumentFile(const std::string& path) {
   // Whichever way a name arrives (command line, hand-over, dropped), its kind decides.
-  switch (app::RouteCommandLineFile(path)) {
-    case app::FileRoute::Document:
+  switch (station::RouteCommandLineFile(path)) {
+    case station::FileRoute::Document:
       // A data file is a document of its own: looking at it never stops or replaces
       // the test that is open (and may be running).
       if (Extension(path) == "qcd") {
@@ -109,29 +109,29 @@ void CMainFrame::OpenDocumentFile(const std::string& path) {
         OpenTestFile(path, false);
       }
       break;
-    case app::FileRoute::Schedule:
+    case station::FileRoute::Schedule:
       if (!station_->testSchedule().LoadScheduleFile(path)) {
         platform::LogWarning("the test schedule " + path + " could not be read");
       }
       break;
-    case app::FileRoute::OldChamberData:
+    case station::FileRoute::OldChamberData:
       ImportOldChamberData(path);
       break;
   }
 }
 
 void CMainFrame::OpenCommandLineFiles(const std::string& commandLine) {
-  for (const std::string& name : app::SplitCommandLine(commandLine)) OpenDocumentFile(name);
+  for (const std::string& name : station::SplitCommandLine(commandLine)) OpenDocumentFile(name);
 }
 
 void CMainFrame::HandOverReceived(const QString& text) {
   // Each name of the handed-over command line is treated as the running instance
   // treats a handed-over text, so a quoted path or several files open as well.
-  for (const std::string& name : app::SplitCommandLine(ToPath(text))) {
-    switch (app::RouteHandOverText(name)) {
-      case app::HandOverRoute::OpenTestFile: OpenTestFile(name, false); break;
-      case app::HandOverRoute::OpenDocument: OpenDocumentFile(name); break;
-      case app::HandOverRoute::Ignore: break;
+  for (const std::string& name : station::SplitCommandLine(ToPath(text))) {
+    switch (station::RouteHandOverText(name)) {
+      case station::HandOverRoute::OpenTestFile: OpenTestFile(name, false); break;
+      case station::HandOverRoute::OpenDocument: OpenDocumentFile(name); break;
+      case station::HandOverRoute::Ignore: break;
     }
   }
 }
@@ -145,10 +145,10 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   for (const QUrl& url : event->mimeData()->urls()) {
     if (!url.isLocalFile()) continue;
     const std::string name = ToPath(url.toLocalFile());
-    switch (app::RouteDroppedFile(name)) {
-      case app::HandOverRoute::OpenTestFile: OpenTestFile(name, false); break;
-      case app::HandOverRoute::OpenDocument: OpenDocumentFile(name); break;
-      case app::HandOverRoute::Ignore: break;
+    switch (station::RouteDroppedFile(name)) {
+      case station::HandOverRoute::OpenTestFile: OpenTestFile(name, false); break;
+      case station::HandOverRoute::OpenDocument: OpenDocumentFile(name); break;
+      case station::HandOverRoute::Ignore: break;
     }
   }
   event->acceptProposedAction();

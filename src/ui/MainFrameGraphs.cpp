@@ -10,15 +10,15 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/GraphColorKeys.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/ImportOldData.h"
+#include "config/GraphColorKeys.h"
 #include "controllers/SerialController.h"
 #include "platform/Log.h"
 #include "platform/MachineStore.h"
+#include "platform/Prompt.h"
 #include "ui/BigDisplay.h"
 #include "ui/MainFrame.h"
-#include "platform/Prompt.h"
 #include "ui/graphs/GraphLayout.h"
 #include "ui/graphs/GraphSettingsRecord.h"
 
@@ -47,14 +47,14 @@ DocumentHolder* HolderOf(QMdiSubWindow* sub) {
              : nullptr;
 }
 
-app::WindowPlacement PlacementOf(const QRect& r, std::uint32_t showState) {
-  app::WindowPlacement p;
+config::WindowPlacement PlacementOf(const QRect& r, std::uint32_t showState) {
+  config::WindowPlacement p;
   p.showState = showState;
-  p.normal = app::WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  p.normal = config::WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   return p;
 }
 
-QRect RectOf(const app::WindowRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect RectOf(const config::WindowRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // A window saved on a larger screen (or with a damaged place) could come back where no
 // one can reach it: its title bar is brought back within `screen`'s size.
@@ -297,13 +297,13 @@ void CMainFrame::SaveGraphLayout() {
       if (sub->property(kImportedData).toBool()) continue;
       const auto settings = windows_.graphSettings(sub->widget());
       if (!settings) continue;
-      const std::uint32_t state = sub->isMaximized()   ? app::kShowMaximized
-                                  : sub->isMinimized() ? app::kShowMinimized
-                                                       : app::kShowNormal;
+      const std::uint32_t state = sub->isMaximized()   ? config::kShowMaximized
+                                  : sub->isMinimized() ? config::kShowMinimized
+                                                       : config::kShowNormal;
       layout.graphs.push_back(GraphWindowLayout{*settings, PlacementOf(sub->geometry(), state)});
     }
   }
-  if (bigDisplay_) layout.bigDisplay = PlacementOf(bigDisplay_->geometry(), app::kShowNormal);
+  if (bigDisplay_) layout.bigDisplay = PlacementOf(bigDisplay_->geometry(), config::kShowNormal);
   SaveTestGraphLayout(*ctx_.machine, graphLayoutNumber(), layout);
 }
 
@@ -319,8 +319,8 @@ void CMainFrame::RestoreGraphLayout() {
     QMdiSubWindow* sub = OpenGraphWindow(*document(), window.settings, filePaneText());
     if (!sub) break;
     sub->setGeometry(Reachable(RectOf(window.placement.normal), screen() ? screen()->availableSize() : QSize()));
-    if (window.placement.showState == app::kShowMaximized) sub->showMaximized();
-    if (window.placement.showState == app::kShowMinimized) sub->showMinimized();
+    if (window.placement.showState == config::kShowMaximized) sub->showMaximized();
+    if (window.placement.showState == config::kShowMinimized) sub->showMinimized();
   }
   if (layout->bigDisplay) PlaceBigDisplay(*layout->bigDisplay);
 }
@@ -339,8 +339,8 @@ void CMainFrame::OnGraphColors() {
   if (const auto colors = windows_.graphColors(graphEnvironment_.colors, this)) ApplyGraphColors(*colors);
 }
 
-void CMainFrame::ApplyGraphColors(const app::GraphColors& colors) {
-  if (!app::WriteGraphColors(app::ChamberIni(ctx_.folders), colors)) {
+void CMainFrame::ApplyGraphColors(const config::GraphColors& colors) {
+  if (!config::WriteGraphColors(config::ChamberIni(ctx_.folders), colors)) {
     platform::LogWarning("the graph colours could not be written to chamber.ini; they apply until the program ends");
   }
   ctx_.settings.graphColors = colors;
@@ -373,8 +373,8 @@ void CMainFrame::OpenBigDisplay() {
   actions_[Command::BigDisplay]->setChecked(true);
 }
 
-void CMainFrame::PlaceBigDisplay(const app::WindowPlacement& placement) {
-  if (placement.showState != app::kShowNormal) {
+void CMainFrame::PlaceBigDisplay(const config::WindowPlacement& placement) {
+  if (placement.showState != config::kShowNormal) {
     CloseBigDisplay();
     return;
   }
@@ -408,13 +408,13 @@ void CMainFrame::PlaceBigDisplayFirstTime() {
 void CMainFrame::ToggleBigDisplay() {
   if (bigDisplay_) {
     // Closed by the operator: remembered as closed, at the place it had.
-    SaveBigDisplayPlacement(*ctx_.machine, graphLayoutNumber(), PlacementOf(bigDisplay_->geometry(), app::kShowHidden));
+    SaveBigDisplayPlacement(*ctx_.machine, graphLayoutNumber(), PlacementOf(bigDisplay_->geometry(), config::kShowHidden));
     CloseBigDisplay();
     return;
   }
   if (const auto placement = LoadBigDisplayPlacement(*ctx_.machine, graphLayoutNumber())) {
-    app::WindowPlacement shown = *placement;
-    shown.showState = app::kShowNormal;
+    config::WindowPlacement shown = *placement;
+    shown.showState = config::kShowNormal;
     PlaceBigDisplay(shown);
     return;
   }

@@ -2,10 +2,10 @@
 // profile handed back to the test.
 #include <QLabel>
 
-#include "app/Security.h"
 #include "automation/OscivaneLink.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/ProfileEditing.h"
+#include "security/Security.h"
 #include "ui/MainFrame.h"
 #include "ui/define/CChamberPropertySheet.h"
 

@@ -14,15 +14,15 @@
 
 namespace kelvora::ui {
 
-CPassword::CPassword(const app::PasswordRequest& request, QWidget* parent)
+CPassword::CPassword(const security::PasswordRequest& request, QWidget* parent)
     : QDialog(parent),
       levels_(new QComboBox(this)),
       levelsLabel_(new QLabel(tr("&Level:"), this)),
       password_(new QLineEdit(this)) {
   setWindowTitle(QString::fromStdString(platform::Cp1252ToUtf8(request.caption)));
 
-  for (int level : {app::kLevelOperator, app::kLevelShiftHead, app::kLevelSectionHead}) {
-    levels_->addItem(QString::fromLatin1(app::SecurityLevelName(level)), level);
+  for (int level : {security::kLevelOperator, security::kLevelShiftHead, security::kLevelSectionHead}) {
+    levels_->addItem(QString::fromLatin1(security::SecurityLevelName(level)), level);
   }
   levels_->setObjectName("level");
   levels_->setCurrentIndex(std::max(0, levels_->findData(request.presetLevel)));
@@ -54,12 +54,12 @@ std::string CPassword::password() const {
   return platform::Utf8ToCp1252(password_->text().toStdString());
 }
 
-app::PasswordEntry MakePasswordEntry(QWidget* parent) {
+security::PasswordEntry MakePasswordEntry(QWidget* parent) {
   QPointer<QWidget> owner(parent);
-  return [owner](const app::PasswordRequest& request) -> std::optional<app::PasswordAnswer> {
+  return [owner](const security::PasswordRequest& request) -> std::optional<security::PasswordAnswer> {
     CPassword dialog(request, owner.data());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return app::PasswordAnswer{dialog.level(), dialog.password()};
+    return security::PasswordAnswer{dialog.level(), dialog.password()};
   };
 }
 

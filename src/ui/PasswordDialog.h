@@ -1,11 +1,11 @@
 #pragma once
 // The password window: the level list ("Operator", "Shift Head", "Section Head"),
 // hidden when security is off, and one password field. The core asks for it through
-// app::PasswordEntry; MakePasswordEntry gives the one that shows this window.
+// security::PasswordEntry; MakePasswordEntry gives the one that shows this window.
 #include <QDialog>
 #include <string>
 
-#include "app/Security.h"
+#include "security/Security.h"
 
 class QComboBox;
 class QLabel;
@@ -18,7 +18,7 @@ class CPassword : public QDialog {
 
  public:
   // Caption, preset level and whether the level list shows come from the request.
-  explicit CPassword(const app::PasswordRequest& request, QWidget* parent = nullptr);
+  explicit CPassword(const security::PasswordRequest& request, QWidget* parent = nullptr);
 
   int level() const;
   // The typed text as Windows-1252 bytes, the form the stored records were made from.
@@ -31,6 +31,6 @@ class CPassword : public QDialog {
 };
 
 // Shows CPassword modally over `parent`; nullopt on Cancel.
-app::PasswordEntry MakePasswordEntry(QWidget* parent);
+security::PasswordEntry MakePasswordEntry(QWidget* parent);
 
 }  // namespace kelvora::ui

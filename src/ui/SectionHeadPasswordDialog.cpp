@@ -10,7 +10,7 @@
 
 namespace kelvora::ui {
 
-CSectionHeadPassword::CSectionHeadPassword(app::Security& security, QWidget* parent)
+CSectionHeadPassword::CSectionHeadPassword(security::Security& security, QWidget* parent)
     : QDialog(parent),
       security_(security),
       newPassword_(PasswordField(this, "newPassword")),
@@ -35,10 +35,10 @@ CSectionHeadPassword::CSectionHeadPassword(app::Security& security, QWidget* par
 
 void CSectionHeadPassword::accept() {
   switch (security_.SetSectionHeadPassword(PasswordText(newPassword_), PasswordText(confirm_))) {
-    case app::ChangePasswordResult::Changed:
+    case security::ChangePasswordResult::Changed:
       QDialog::accept();
       return;
-    case app::ChangePasswordResult::ConfirmMismatch:
+    case security::ChangePasswordResult::ConfirmMismatch:
       confirm_->selectAll();
       confirm_->setFocus();
       return;
@@ -48,7 +48,7 @@ void CSectionHeadPassword::accept() {
   }
 }
 
-bool CSectionHeadPassword::Run(app::Security& security, QWidget* parent) {
+bool CSectionHeadPassword::Run(security::Security& security, QWidget* parent) {
   if (!security.MaySetSectionHeadPassword()) return false;
   return CSectionHeadPassword(security, parent).exec() == QDialog::Accepted;
 }

@@ -4,7 +4,7 @@
 // has passed. It is how security is switched on from the program.
 #include <QDialog>
 
-#include "app/Security.h"
+#include "security/Security.h"
 
 class QLineEdit;
 
@@ -14,15 +14,15 @@ class CSectionHeadPassword : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CSectionHeadPassword(app::Security& security, QWidget* parent = nullptr);
+  explicit CSectionHeadPassword(security::Security& security, QWidget* parent = nullptr);
 
   void accept() override;
 
   // The check, then the window; true when a password was stored.
-  static bool Run(app::Security& security, QWidget* parent);
+  static bool Run(security::Security& security, QWidget* parent);
 
  private:
-  app::Security& security_;
+  security::Security& security_;
   QLineEdit* newPassword_;
   QLineEdit* confirm_;
 };

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "app/Security.h"
+#include "security/Security.h"
 
 namespace kelvora::ui {
 
@@ -14,9 +14,9 @@ SecurityLevelPane::SecurityLevelPane(QWidget* parent) : QWidget(parent) {
 
 std::optional<LevelPaneColours> SecurityLevelPane::ColoursFor(int level) {
   switch (level) {
-    case app::kLevelOperator: return LevelPaneColours{QColor(0, 255, 0), QColor(0, 0, 0)};
-    case app::kLevelShiftHead: return LevelPaneColours{QColor(255, 255, 0), QColor(0, 0, 0)};
-    case app::kLevelSectionHead: return LevelPaneColours{QColor(255, 0, 0), QColor(255, 255, 255)};
+    case security::kLevelOperator: return LevelPaneColours{QColor(0, 255, 0), QColor(0, 0, 0)};
+    case security::kLevelShiftHead: return LevelPaneColours{QColor(255, 255, 0), QColor(0, 0, 0)};
+    case security::kLevelSectionHead: return LevelPaneColours{QColor(255, 0, 0), QColor(255, 255, 255)};
     default: return std::nullopt;
   }
 }
@@ -37,10 +37,10 @@ void SecurityLevelPane::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), colours->background);
   painter.setPen(colours->text);
-  painter.drawText(rect(), Qt::AlignCenter, QString::fromLatin1(app::SecurityLevelName(level_)));
+  painter.drawText(rect(), Qt::AlignCenter, QString::fromLatin1(security::SecurityLevelName(level_)));
 }
 
-void FollowSecurityLevel(app::Security& security, SecurityLevelPane* pane) {
+void FollowSecurityLevel(security::Security& security, SecurityLevelPane* pane) {
   QPointer<SecurityLevelPane> guarded(pane);
   security.SetLevelListener([guarded](int level) {
     if (guarded) guarded->setLevel(level);

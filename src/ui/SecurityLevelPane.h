@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-namespace kelvora::app { class Security; }
+namespace kelvora::security { class Security; }
 
 namespace kelvora::ui {
 
@@ -39,6 +39,6 @@ class SecurityLevelPane : public QWidget {
 
 // Shows `security`'s level in `pane` now and after every change. It takes the core's
 // one level listener; the pane may be destroyed before `security`.
-void FollowSecurityLevel(app::Security& security, SecurityLevelPane* pane);
+void FollowSecurityLevel(security::Security& security, SecurityLevelPane* pane);
 
 }  // namespace kelvora::ui

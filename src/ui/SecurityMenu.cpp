@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/Security.h"
+#include "security/Security.h"
 #include "ui/ChangePasswordDialog.h"
 
 namespace kelvora::ui {
@@ -13,7 +13,7 @@ namespace {
 // The frame's menu layout puts the Security entry here; a shorter menu takes it at its end.
 constexpr int kSeparatorPosition = 7;
 
-void RefreshChecks(QMenu* menu, const app::Security& security) {
+void RefreshChecks(QMenu* menu, const security::Security& security) {
   for (QAction* action : menu->actions()) {
     if (!action->isCheckable()) continue;
     action->setEnabled(security.IsOn());
@@ -21,8 +21,8 @@ void RefreshChecks(QMenu* menu, const app::Security& security) {
   }
 }
 
-void AddLevelCommand(QMenu* menu, app::Security& security, int level) {
-  QAction* action = menu->addAction(QString::fromLatin1(app::SecurityLevelName(level)));
+void AddLevelCommand(QMenu* menu, security::Security& security, int level) {
+  QAction* action = menu->addAction(QString::fromLatin1(security::SecurityLevelName(level)));
   action->setCheckable(true);
   action->setData(level);
   // Triggering toggles the check on its own; the level decides it afterwards.
@@ -34,12 +34,12 @@ void AddLevelCommand(QMenu* menu, app::Security& security, int level) {
 
 }  // namespace
 
-QMenu* InsertSecurityMenu(QMenuBar* menuBar, app::Security& security, QWidget* dialogParent) {
+QMenu* InsertSecurityMenu(QMenuBar* menuBar, security::Security& security, QWidget* dialogParent) {
   if (menuBar == nullptr || !security.IsOn()) return nullptr;
 
   auto* menu = new QMenu(QObject::tr("Security"), menuBar);
   menu->setObjectName("securityMenu");
-  for (int level : {app::kLevelOperator, app::kLevelShiftHead, app::kLevelSectionHead}) {
+  for (int level : {security::kLevelOperator, security::kLevelShiftHead, security::kLevelSectionHead}) {
     AddLevelCommand(menu, security, level);
   }
   QAction* change = menu->addAction(QObject::tr("Change Password"));

@@ -6,7 +6,7 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-namespace kelvora::app { class Security; }
+namespace kelvora::security { class Security; }
 
 namespace kelvora::ui {
 
@@ -14,6 +14,6 @@ namespace kelvora::ui {
 // 7 and 8 (or at its end when it is shorter), or as a menu of its own when the bar has
 // fewer than two menus. Returns the menu, or nullptr when security is off.
 // `security` must outlive the menu; dialogs open over `dialogParent`.
-QMenu* InsertSecurityMenu(QMenuBar* menuBar, app::Security& security, QWidget* dialogParent);
+QMenu* InsertSecurityMenu(QMenuBar* menuBar, security::Security& security, QWidget* dialogParent);
 
 }  // namespace kelvora::ui

@@ -4,14 +4,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include "app/CommandLine.h"
 #include "platform/LocalPeer.h"
 #include "platform/Log.h"
+#include "station/CommandLine.h"
 
 namespace kelvora::ui {
 namespace {
 // More than the largest hand-over in UTF-8; a peer that sends more is cut off.
-constexpr qint64 kMaxHandOverBytes = static_cast<qint64>(app::kMaxHandOverText) * 4;
+constexpr qint64 kMaxHandOverBytes = static_cast<qint64>(station::kMaxHandOverText) * 4;
 }  // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
@@ -41,7 +41,7 @@ bool SingleInstance::HandOver(const QString& name, const QString& commandLine, i
     socket.abort();
     return false;
   }
-  const QByteArray bytes = commandLine.left(static_cast<qsizetype>(app::kMaxHandOverText)).toUtf8();
+  const QByteArray bytes = commandLine.left(static_cast<qsizetype>(station::kMaxHandOverText)).toUtf8();
   socket.write(bytes);
   socket.flush();
   while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(timeoutMs)) {
@@ -77,7 +77,7 @@ void SingleInstance::Accept() {
       delete received;
       socket->deleteLater();
       emit raiseRequested();
-      if (!text.isEmpty() && text.size() <= static_cast<qsizetype>(app::kMaxHandOverText)) {
+      if (!text.isEmpty() && text.size() <= static_cast<qsizetype>(station::kMaxHandOverText)) {
         emit commandLineReceived(text);
       }
     });

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MainCycle.h"
 #include "automation/FakeOscivane.h"
 #include "automation/OscivaneLink.h"
 #include "chamber/ChamberConstants.h"
@@ -19,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "station/ChamberStation.h"
+#include "station/MainCycle.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::automation {
@@ -81,7 +81,7 @@ struct RunFixture {
     station->StartFromBeginning();
     std::vector<std::string> seen;
     for (int tick = 0; tick < 20000 && station->IsRunning(); ++tick) {
-      clock.Advance(app::MainCycle::kPeriod);
+      clock.Advance(station::MainCycle::kPeriod);
       const std::size_t before = oscivane.calls.size();
       station->Tick();
       for (std::size_t i = before; i < oscivane.calls.size(); ++i) {

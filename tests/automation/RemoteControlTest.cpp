@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "automation/DigitalInputFile.h"
 #include "automation/RemoteCommand.h"
 #include "automation/RemoteControl.h"
 #include "automation/RemoteStatusReport.h"
+#include "automation/StationFixture.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "platform/Log.h"
-#include "automation/StationFixture.h"
 
 namespace kelvora::automation {
 namespace {
@@ -68,25 +67,6 @@ TEST(RemoteCommand, ManualTargetsAndRates) {
   }
 }
 
-TEST(DigitalInputFile, ANumberFromAFileOrNoReading) {
-  struct Case {
-    const char* text;
-    int word;
-  } cases[] = {{"5\n", 5}, {"0x3f\r\n", 0x3F}, {" 7 ", 7}, {"", -1}, {"x", -1}, {"-1", -1},
-               {"65536", -1}, {"3 4", -1}, {"99999999999999999999", -1}};
-  for (const Case& c : cases) EXPECT_EQ(ParseInputWord(c.text), c.word) << c.text;
-  test::TempFolder root;
-  DigitalInputFile file((root.path() / "in").string());
-  EXPECT_EQ(file.InputWord(), kNoInputReading);   // missing
-  test::WriteBytes(root.path() / "in", "3");
-  EXPECT_EQ(file.InputWord(), 3);
-  test::WriteBytes(root.path() / "in", "12");     // another size: read again
-  EXPECT_EQ(file.InputWord(), 12);
-  std::filesystem::remove(root.path() / "in");
-  std::filesystem::create_directory(root.path() / "in");
-  EXPECT_EQ(file.InputWord(), kNoInputReading);
-}
-
 TEST(RemoteStatusReport, TimesInHoursMinutesAndSeconds) {
   EXPECT_EQ(HoursMinutesSeconds(90.5), "1:30:30");
   EXPECT_EQ(HoursMinutesSeconds(-3.0), "0:00:00");
@@ -94,10 +74,10 @@ TEST(RemoteStatusReport, TimesInHoursMinutesAndSeconds) {
   EXPECT_EQ(HoursMinutesSeconds(1500.0), "25:00:00");
 }
 
-class FakeInputs final : public DigitalInputSource {
+class FakeInputs final : public daq::DigitalInputSource {
  public:
   int InputWord() override { return word; }
-  int word = kNoInputReading;
+  int word = daq::kNoInputReading;
 };
 
 // A station with the remote-control file configured and a test open.
@@ -330,7 +310,7 @@ TEST_F(RemoteInputTest, StartAndStopFollowTheEdgesOfTheStartStopInput) {
   f.Tick();
   EXPECT_TRUE(s.IsRunning());
   EXPECT_EQ(s.document()->stopCode, 0x170A);
-  inputs.word = kNoInputReading;   // no reading: ignored, the previous word kept
+  inputs.word = daq::kNoInputReading;   // no reading: ignored, the previous word kept
   f.Tick(2);
   inputs.word = 0b01;   // falling edge
   f.Tick();

@@ -43,7 +43,7 @@ TEST(ScheduleList, StoredWithoutNumbersAndReadBackNumbered) {
 }
 
 TEST(ScheduleList, StatusLineAndRunScheduleQuestions) {
-  app::ScheduleFlags flags;
+  automation::ScheduleFlags flags;
   EXPECT_EQ(ScheduleStatusText(flags), "");
   flags.SetRow(3);
   EXPECT_EQ(ScheduleStatusText(flags), "Currently running test 2");

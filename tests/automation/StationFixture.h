@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "app/MainCycle.h"
 #include "chamber/ChamberDoc.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "station/ChamberStation.h"
+#include "station/MainCycle.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::test {
@@ -63,13 +63,13 @@ class StationFixture {
 
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) {
-      clock.Advance(app::MainCycle::kPeriod);
+      clock.Advance(station::MainCycle::kPeriod);
       Station().Tick();
     }
   }
 
   TempFolder root;
-  app::Folders folders;
+  config::Folders folders;
   platform::RecordingPrompt prompt;
   platform::VirtualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 20000)};
   platform::QueueDispatcher queue;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ScheduleFlags.h"
 #include "automation/ScheduleFile.h"
+#include "automation/ScheduleFlags.h"
 #include "automation/StationFixture.h"
 #include "automation/TestSchedule.h"
 #include "chamber/ChamberDoc.h"

@@ -21,8 +21,8 @@ struct Outcome {
   std::vector<platform::Message> messages;
 };
 
-app::UnitFactors Fahrenheit() {
-  app::UnitFactors f;
+config::UnitFactors Fahrenheit() {
+  config::UnitFactors f;
   f.temperature = 0.5555555555555556;
   f.temperatureOffset = 17.77777777777778;
   return f;
@@ -32,7 +32,7 @@ class ChamberFileStreamTest : public ChamberFixture {
  protected:
   // A data file with every kind of section: points, records on several channels, a
   // waveform block, a spectrum, the auxiliary table.
-  Bytes DataFile(const app::UnitFactors& units = {}) {
+  Bytes DataFile(const config::UnitFactors& units = {}) {
     auto d = MakeDoc(units);
     MakeProfile(*d, 5);
     d->tempInUse = {1, 1, 0, 1};
@@ -73,7 +73,7 @@ class ChamberFileStreamTest : public ChamberFixture {
   // from disk through buffers of several sizes (the usual one holds these files whole,
   // the small ones end inside headers and sections), and expects them the same in
   // everything.
-  void ExpectSameBothWays(const Bytes& bytes, const app::UnitFactors& units, const std::string& what) {
+  void ExpectSameBothWays(const Bytes& bytes, const config::UnitFactors& units, const std::string& what) {
     SCOPED_TRACE(what);
     const Bytes older = DataFile();
     const auto withOlderFile = [&] {

@@ -591,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, EditorCodeTest,
                                            EditorCodeCase{34, 3}, EditorCodeCase{55, 7}, EditorCodeCase{1, 5}));
 
 TEST_F(ChamberFileTest, FahrenheitFileReadsInCelsiusAndKeepsOffMarkers) {
-  app::UnitFactors fahrenheit;
+  config::UnitFactors fahrenheit;
   fahrenheit.temperature = 0.5555555555555556;
   fahrenheit.temperatureOffset = 17.77777777777778;
   auto writer = MakeDoc(fahrenheit);

@@ -16,7 +16,7 @@ class ChamberFixture : public ::testing::Test {
  protected:
   ChamberFixture() { doc = MakeDoc(); }
 
-  std::unique_ptr<CChamberDoc> MakeDoc(app::UnitFactors units = {}) {
+  std::unique_ptr<CChamberDoc> MakeDoc(config::UnitFactors units = {}) {
     ChamberDocContext context;
     context.prompt = &prompt;
     context.folders.data = folder.WithSlash();

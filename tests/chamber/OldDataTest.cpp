@@ -7,11 +7,11 @@
 #include <numbers>
 #include <string>
 
-#include "app/Units.h"
 #include "chamber/ChamberFixture.h"
 #include "chamber/ImportOldData.h"
 #include "chamber/OldFormatText.h"
 #include "chamber/OpenAnyChamberFile.h"
+#include "config/Units.h"
 
 namespace kelvora::chamber::testing {
 namespace {
@@ -166,9 +166,9 @@ TEST_F(OldDataTest, VibrationValuesAreRecomputedFromTheWaveforms) {
 }
 
 TEST_F(OldDataTest, OldValuesAreInBaseUnitsAndComeInTheUnitsShown) {
-  app::UnitChoices choices;
+  config::UnitChoices choices;
   choices.temperature = 1;   // degrees Fahrenheit
-  auto shownF = MakeDoc(app::ComputeUnitFactors(choices));
+  auto shownF = MakeDoc(config::ComputeUnitFactors(choices));
   FillHistory(rsk::kAirTemp, "25");
   FillHistory(rsk::kDemandTemp, "-299.9");
   FillHistory(rsk::kHumidity, "50");
@@ -181,7 +181,7 @@ TEST_F(OldDataTest, OldValuesAreInBaseUnitsAndComeInTheUnitsShown) {
   // What the file does not hold keeps its value in the units shown.
   EXPECT_NEAR(shownF->temperature[0], 10.0f, 1e-4);
   EXPECT_NEAR(shownF->tempHighLimit, 9999.9f, 1e-2);
-  EXPECT_EQ(shownF->context().units.temperature, app::ComputeUnitFactors(choices).temperature);
+  EXPECT_EQ(shownF->context().units.temperature, config::ComputeUnitFactors(choices).temperature);
 }
 
 TEST_F(OldDataTest, GraphValuesAreTheRangesOfTheHistoriesAndTheLastRecordTime) {

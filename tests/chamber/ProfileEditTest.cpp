@@ -125,8 +125,8 @@ TEST_F(ProfileEditTest, ConvertUnitsCelsiusToFahrenheitAndBack) {
   while (doc->demand.segment[last] != 3) ++last;
   last += 5;
   const float demandBefore = doc->demand.temperature[last];
-  app::UnitFactors celsius = doc->context().units;
-  app::UnitFactors fahrenheit = celsius;
+  config::UnitFactors celsius = doc->context().units;
+  config::UnitFactors fahrenheit = celsius;
   fahrenheit.temperature = 0.5555555555555556;
   fahrenheit.temperatureOffset = 17.77777777777778;
 
@@ -151,8 +151,8 @@ TEST_F(ProfileEditTest, ConvertUnitsKelvinAndAcceleration) {
   MakeProfile(*doc, 2);
   doc->vibration[1] = 1.0f;
   doc->lastVelocity[0] = 1.0f;
-  app::UnitFactors base = doc->context().units;
-  app::UnitFactors other = base;
+  config::UnitFactors base = doc->context().units;
+  config::UnitFactors other = base;
   other.temperatureOffset = 273.15;
   other.acceleration = 0.101971621298;   // m/s²
   other.velocity = 0.03937007874;        // mm/s

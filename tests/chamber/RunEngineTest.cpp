@@ -198,7 +198,7 @@ TEST_F(RunEngineTest, TheFileSavedByAStopCarriesItsStopText) {
 
 TEST_F(RunEngineTest, PollTurnsDemandIntoRequestsInControllerUnits) {
   // Fahrenheit shown, Celsius in the controller: base = shown x 5/9 - 160/9.
-  app::UnitFactors units;
+  config::UnitFactors units;
   units.temperature = 5.0 / 9.0;
   units.temperatureOffset = 160.0 / 9.0;
   units.humidity = 0.5;

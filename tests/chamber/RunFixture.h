@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ChamberFixture.h"
-#include "app/ScheduleFlags.h"
 #include "chamber/RunEngine.h"
 #include "controllers/SerialController.h"
 #include "platform/Clock.h"
@@ -18,6 +17,18 @@
 namespace kelvora::chamber::testing {
 
 using namespace std::chrono_literals;
+
+// A schedule as the run engine sees it: a step runs while `active`; the engine ends the
+// schedule or finishes its step.
+struct ScheduleSpy final : ScheduleProgress {
+  bool active = false;
+  bool stepDone = false;
+  void EndSchedule() override {
+    active = false;
+    stepDone = false;
+  }
+  void StepFinished() override { stepDone = true; }
+};
 
 class RunFixture : public ChamberFixture {
  protected:
@@ -41,7 +52,8 @@ class RunFixture : public ChamberFixture {
   }
 
   void MakeEngine() {
-    engine = std::make_unique<RunEngine>(*doc, clock, prompt, schedule, settings, hooks);
+    hooks.schedule = &schedule;
+    engine = std::make_unique<RunEngine>(*doc, clock, prompt, settings, hooks);
     engine->SetDriver(&driver);
   }
 
@@ -95,7 +107,7 @@ class RunFixture : public ChamberFixture {
 
   platform::VirtualClock clock;
   controllers::CSerialController driver;
-  app::ScheduleFlags schedule;
+  ScheduleSpy schedule;
   RunSettings settings;
   RunHooks hooks;
   std::unique_ptr<RunEngine> engine;

@@ -113,7 +113,7 @@ TEST_F(SegmentTableTest, TheVibrationTestTableOffersTheVibrationKindsAndItsTestC
 }
 
 TEST_F(SegmentTableTest, TitlesCarryTheUnitsInForce) {
-  app::UnitFactors units;
+  config::UnitFactors units;
   units.names[1] = "\xB0" "F";
   doc = MakeDoc(units);
   SegmentTable table(*doc, false);

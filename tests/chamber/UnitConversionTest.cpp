@@ -9,8 +9,8 @@ namespace {
 
 // The shown units of a site that works in m/s², (m/s²)²/Hz and a custom humidity
 // unit worth 0.01 % RH.
-app::UnitFactors MetricUnits() {
-  app::UnitFactors u;
+config::UnitFactors MetricUnits() {
+  config::UnitFactors u;
   u.acceleration = 0.101971621298;
   u.spectralDensity = 0.01039821155;
   u.humidity = 0.01;

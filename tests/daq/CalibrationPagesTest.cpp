@@ -81,8 +81,8 @@ TEST(InputCalibration, OneVoltSourceSetsTheGainOfAnEnabledChannel) {
 TEST_F(CalibrationPagesTest, GainsAndOffsetsRoundTripWithPercentF) {
   const platform::IniFile ini = Ini("[System Calibration]\r\nGain Ch2=1.05\r\nTemperature Offset Ch16=-2.5\r\n"
                                     "Output Gain Ch1=3\r\n");
-  app::Calibration c;
-  app::LoadCalibration(ini, c);
+  config::Calibration c;
+  config::LoadCalibration(ini, c);
   EXPECT_DOUBLE_EQ(c.gain[1], 1.05);
   EXPECT_DOUBLE_EQ(c.gain[0], 1.0);
   EXPECT_DOUBLE_EQ(c.temperatureOffset[15], -2.5);
@@ -96,8 +96,8 @@ TEST_F(CalibrationPagesTest, GainsAndOffsetsRoundTripWithPercentF) {
   EXPECT_EQ(ini.Find("System Calibration", "Output Gain Ch1"), "3.000000");
   EXPECT_EQ(ini.Find("System Calibration", "Output Gain Ch3"), std::nullopt) << "two outputs only";
   EXPECT_EQ(ini.Find("System Calibration", "Temperature Gain Ch1"), "0.980000");
-  app::Calibration back;
-  app::LoadCalibration(ini, back);
+  config::Calibration back;
+  config::LoadCalibration(ini, back);
   EXPECT_EQ(back.offset, c.offset);
   EXPECT_EQ(back.temperatureGain, c.temperatureGain);
   // Offsets come first in the file, as they always have.
@@ -108,8 +108,8 @@ TEST_F(CalibrationPagesTest, GainsAndOffsetsRoundTripWithPercentF) {
 TEST_F(CalibrationPagesTest, SensorsKeepAPositiveSensitivityAndWriteIepeOnlyWhenChanged) {
   const platform::IniFile ini = Ini("[System Calibration]\r\nmV Sensitivity Ch1=250\r\nICP Ch2=1\r\n"
                                     "Cal Date Ch3=2026-01-05\r\nSerial Number Ch3=SN 42\r\n");
-  app::Calibration c;
-  app::LoadCalibration(ini, c);
+  config::Calibration c;
+  config::LoadCalibration(ini, c);
   auto rows = ReadSensors(ini);
   EXPECT_DOUBLE_EQ(rows[0].sensitivity, 250.0);
   EXPECT_DOUBLE_EQ(rows[1].sensitivity, 100.0);
@@ -136,8 +136,8 @@ TEST_F(CalibrationPagesTest, SensorsKeepAPositiveSensitivityAndWriteIepeOnlyWhen
 
 TEST_F(CalibrationPagesTest, OutputScalingWritesOnlyValidPoints) {
   const platform::IniFile ini = Ini("");
-  app::Calibration c;
-  app::LoadCalibration(ini, c);
+  config::Calibration c;
+  config::LoadCalibration(ini, c);
   ASSERT_EQ(ApplyOutputScaling(ini, c, {0.0, 0.0, 100.0, 10.0}), OutputApplyResult::Applied);
   EXPECT_DOUBLE_EQ(c.outputScale.slope, 0.1);
   EXPECT_EQ(ini.Find("System Calibration", "Output G RMS 2"), "100.000000");
@@ -154,7 +154,7 @@ TEST_F(CalibrationPagesTest, OutputScalingWritesOnlyValidPoints) {
 
 TEST(CalibrationPublisher, EveryListenerHearsTheNewSet) {
   struct Recorder final : CalibrationListener {
-    void CalibrationChanged(const app::Calibration& c, bool iepe) override {
+    void CalibrationChanged(const config::Calibration& c, bool iepe) override {
       gains.push_back(c.gain[0]);
       iepeChanged = iepe;
     }
@@ -166,7 +166,7 @@ TEST(CalibrationPublisher, EveryListenerHearsTheNewSet) {
   publisher.Subscribe(&a);
   publisher.Subscribe(&b);
   publisher.Subscribe(&a);
-  app::Calibration c;
+  config::Calibration c;
   c.gain[0] = 1.02;
   publisher.Publish(c, true);
   publisher.Unsubscribe(&b);

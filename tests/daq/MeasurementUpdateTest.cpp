@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/ScheduleFlags.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "daq/DaqSystem.h"
@@ -31,8 +30,8 @@ constexpr double kRate = 10240.0;
 constexpr int kBlock = 1024;
 constexpr int kTick = 400;   // the longest tick the cycle hands on
 
-app::Calibration UnitCalibration() {
-  app::Calibration c;
+config::Calibration UnitCalibration() {
+  config::Calibration c;
   c.gain.fill(1.0);
   c.mvSensitivity.fill(100.0);   // 100 mV per G: 0.1 V reads as 1 G
   c.temperatureGain.fill(1.0);
@@ -44,7 +43,7 @@ app::Calibration UnitCalibration() {
 // A measurement update on a device over the fake back end, a live document with two
 // vibration channels in use, and a run engine to stop.
 struct Bench {
-  explicit Bench(std::function<void(platform::IniFile&)> settings = {}, app::Calibration calibration = UnitCalibration(),
+  explicit Bench(std::function<void(platform::IniFile&)> settings = {}, config::Calibration calibration = UnitCalibration(),
                  bool linkSupplies = false)
       : ini(folder / "chamber.ini"), doc(Context()) {
     ini.WriteInt("System Parameters", "IO Update Rate", 0);   // a block on every tick
@@ -71,7 +70,7 @@ struct Bench {
     device->SetDigitalDevice("Dev2");
     device->SetVibrationRequest(kRate, kBlock);
 
-    engine = std::make_unique<chamber::RunEngine>(doc, clock, prompt, schedule, chamber::RunSettings{});
+    engine = std::make_unique<chamber::RunEngine>(doc, clock, prompt, chamber::RunSettings{});
     MeasurementContext m;
     m.document = [this] { return &doc; };
     m.engine = [this] { return engine.get(); };
@@ -118,7 +117,6 @@ struct Bench {
   platform::IniFile ini;
   platform::RecordingPrompt prompt;
   platform::VirtualClock clock;
-  app::ScheduleFlags schedule;
   chamber::CChamberDoc doc;
   test::SignalDaqBackend* fake = nullptr;
   std::unique_ptr<DaqSystem> device;
@@ -149,7 +147,7 @@ TEST(MeasurementUpdate, BlocksGoToTheDocumentFromChannelEightWhenTheLinkSupplies
 }
 
 TEST(MeasurementUpdate, TemperaturesAreCalibratedTakenFirstThenSmoothedInTheShownUnit) {
-  app::Calibration calibration = UnitCalibration();
+  config::Calibration calibration = UnitCalibration();
   calibration.temperatureGain[3] = 0.98;
   calibration.temperatureOffset[3] = 1.0;
   Bench bench({}, calibration);
@@ -196,7 +194,7 @@ TEST(MeasurementUpdate, EachTimeoutReconfiguresAndStopsTheRunningTestWithItsCode
   };
   for (const TimeoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    app::Calibration calibration = UnitCalibration();
+    config::Calibration calibration = UnitCalibration();
     calibration.outputScale = {0.1, 0.0};
     Bench bench([](platform::IniFile& ini) { ini.WriteInt("System Parameters", "Remote Input", 1); }, calibration);
     if (c.arrange) c.arrange(bench);
@@ -257,7 +255,7 @@ TEST(MeasurementUpdate, OneNoticePerKindUntilClosedAndLostSamplesStaySilent) {
 }
 
 TEST(MeasurementUpdate, OutputFollowsTheMeanLevelOfTheChannelsInUse) {
-  app::Calibration calibration = UnitCalibration();
+  config::Calibration calibration = UnitCalibration();
   calibration.outputScale = {0.1, 0.2};   // volts per G, volts
   calibration.outputOffset[0] = 50.0;     // mV
   Bench bench({}, calibration);
@@ -277,7 +275,7 @@ TEST(MeasurementUpdate, TheInputWordIsReadOnlyWhenRemoteInputsAreInUse) {
     Bench bench([remote](platform::IniFile& ini) { ini.WriteInt("System Parameters", "Remote Test Selection", remote); });
     bench.fake->digitalWord = 0x25;
     bench.Tick();
-    EXPECT_EQ(bench.update->InputWord(), remote ? 0x25 : automation::kNoInputReading);
+    EXPECT_EQ(bench.update->InputWord(), remote ? 0x25 : daq::kNoInputReading);
     EXPECT_EQ(bench.doc.inputWord, bench.update->InputWord());
   }
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/StatusMessage.h"
 #include "chamber/ChamberFixture.h"
 #include "output/ReportTags.h"
+#include "output/StatusMessage.h"
 #include "platform/IniFile.h"
 
 namespace kelvora::output {
@@ -164,9 +164,9 @@ TEST_F(ReportTags, StatusLineUsesTheSameHandler) {
   doc->elapsedMinutes = 2.0f;
   DocumentStatusTags tags(source);
   std::string out;
-  app::ExpandStatusTemplate(app::kDefaultStatusTemplate, tags, out);
+  output::ExpandStatusTemplate(output::kDefaultStatusTemplate, tags, out);
   EXPECT_EQ(out, "Dec 12, 2026 21:40:50\tRunning Test");
-  app::ExpandStatusTemplate("[PARAM:elapsed] [PARAM:TIME] [PARAM:nope]", tags, out);
+  output::ExpandStatusTemplate("[PARAM:elapsed] [PARAM:TIME] [PARAM:nope]", tags, out);
   EXPECT_EQ(out, "0:02:00 Dec 12, 2026 21:40:50 [PARAM:ERROR]");
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MainCycle.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
 #include "chamber/StopCodes.h"
@@ -19,6 +18,7 @@
 #include "platform/LockstepClock.h"
 #include "platform/Prompt.h"
 #include "station/ChamberStation.h"
+#include "station/MainCycle.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::station {
@@ -82,7 +82,7 @@ struct Machine {
   }
 
   std::filesystem::path root;
-  app::Folders folders;
+  config::Folders folders;
   std::string profile;
   platform::RecordingPrompt prompt;
 };
@@ -121,11 +121,11 @@ std::vector<std::pair<std::string, std::string>> RunThreaded(const std::filesyst
   EXPECT_TRUE(station.OpenTestFile(machine.profile, true));
   station.StartFromBeginning();
   for (int tick = 0; tick < 20000 && station.IsRunning(); ++tick) {
-    const auto next = clock.Monotonic() + app::MainCycle::kPeriod;
+    const auto next = clock.Monotonic() + station::MainCycle::kPeriod;
     if (pollEnds && next < *pollEnds) {
-      clock.AdvanceWithoutWaiting(app::MainCycle::kPeriod);
+      clock.AdvanceWithoutWaiting(station::MainCycle::kPeriod);
     } else {
-      EXPECT_TRUE(clock.Advance(app::MainCycle::kPeriod));
+      EXPECT_TRUE(clock.Advance(station::MainCycle::kPeriod));
     }
     station.Tick();
     if (queue.Drain() > 0) {
@@ -146,7 +146,7 @@ std::vector<std::pair<std::string, std::string>> RunInline(const std::filesystem
   EXPECT_TRUE(station.OpenTestFile(machine.profile, true));
   station.StartFromBeginning();
   for (int tick = 0; tick < 20000 && station.IsRunning(); ++tick) {
-    clock.Advance(app::MainCycle::kPeriod);
+    clock.Advance(station::MainCycle::kPeriod);
     station.Tick();
     EXPECT_EQ(queue.Drain(), 0u);   // nothing crosses threads
   }
@@ -238,7 +238,7 @@ TEST(ChamberStation, OpeningTestsKeepsTheOpenOneOnFailureAndTellsTheObserver) {
   // The new driver is served as the old one was.
   station.StartFromBeginning();
   for (int tick = 0; tick < 100; ++tick) {
-    clock.Advance(app::MainCycle::kPeriod);
+    clock.Advance(station::MainCycle::kPeriod);
     station.Tick();
   }
   EXPECT_GT(station.document()->recordCount, 0);

@@ -13,7 +13,11 @@
 
 #include "QtTestApp.h"
 #include "UiWait.h"
+#include "chamber/ChamberDoc.h"
+#include "chamber/RunEngine.h"
+#include "config/Settings.h"
 #include "controllers/Simulated.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "support/TempFolder.h"
@@ -24,11 +28,6 @@
 #include "ui/dialogs/CGraphColors.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/dialogs/ManualEditState.h"
-#include "app/ScheduleFlags.h"
-#include "app/Settings.h"
-#include "chamber/ChamberDoc.h"
-#include "chamber/RunEngine.h"
-#include "platform/Clock.h"
 
 namespace kelvora::ui {
 namespace {
@@ -311,9 +310,8 @@ TEST_F(ManualEditTest, StateComesFromTheEngineAndTheSettings) {
   doc->hasVibration = 1;
   chamber::SetFixedText(doc->auxLabels[0], "Door");
   platform::VirtualClock clock;
-  app::ScheduleFlags schedule;
-  chamber::RunEngine engine(*doc, clock, prompt, schedule, chamber::RunSettings{});
-  app::GlobalSettings settings;
+  chamber::RunEngine engine(*doc, clock, prompt, chamber::RunSettings{});
+  config::GlobalSettings settings;
   settings.temperatureRateLimit = 3.0;
   settings.manualTemperatureRate = 7.0;
   settings.manualHumidityRate = 0.5;
@@ -329,7 +327,7 @@ TEST_F(ManualEditTest, StateComesFromTheEngineAndTheSettings) {
 }
 
 TEST_F(DialogTest, GraphColorsOffersEveryKeyAndChangesOnlyWhatWasTouched) {
-  app::GraphColors stored;
+  config::GraphColors stored;
   stored.variableLines[3] = 99;   // a number outside the palette, written by hand
   CGraphColors dialog(stored);
   for (const char* key : {"Main Graph Color", "Demand Line", "Variable 16 Line", "Bottom Data Field 12", "Abort Lines"}) {
@@ -339,7 +337,7 @@ TEST_F(DialogTest, GraphColorsOffersEveryKeyAndChangesOnlyWhatWasTouched) {
   ASSERT_NE(demand, nullptr);
   EXPECT_EQ(demand->currentData().toInt(), 10);
   demand->setCurrentIndex(demand->findData(12));
-  const app::GraphColors chosen = dialog.colors();
+  const config::GraphColors chosen = dialog.colors();
   EXPECT_EQ(chosen.demandLine, 12);
   EXPECT_EQ(chosen.variableLines[3], 99) << "kept, not turned into another colour";
   EXPECT_EQ(chosen.variableLines[0], stored.variableLines[0]);

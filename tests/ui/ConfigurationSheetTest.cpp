@@ -13,13 +13,13 @@
 #include <optional>
 
 #include "QtTestApp.h"
-#include "app/Security.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "security/Security.h"
 #include "support/TempFolder.h"
-#include "ui/dialogs/CRemoteInput.h"
 #include "ui/config/CConfigurationSheet.h"
 #include "ui/dialogs/CParameters.h"
+#include "ui/dialogs/CRemoteInput.h"
 
 namespace kelvora::ui {
 namespace {
@@ -33,14 +33,14 @@ class ConfigurationSheet : public ::testing::Test {
   void Write(const std::string& text) { test::WriteBytes(folder / "chamber.ini", text); }
 
   std::unique_ptr<CConfigurationSheet> Sheet(ConfigPageId start) {
-    link.unitChoices = app::LoadUnits(Ini());
-    app::LoadCalibration(Ini(), link.calibration);
+    link.unitChoices = config::LoadUnits(Ini());
+    config::LoadCalibration(Ini(), link.calibration);
     link.labelsApplied = [this](const chamber::ChannelLabels& l) { labels = l; };
-    link.unitsApplied = [this](const app::UnitChoices& c, const app::UnitFactors& f) {
+    link.unitsApplied = [this](const config::UnitChoices& c, const config::UnitFactors& f) {
       choices = c;
       factors = f;
     };
-    link.calibrationApplied = [this](const app::Calibration& c, bool iepe) {
+    link.calibrationApplied = [this](const config::Calibration& c, bool iepe) {
       calibration = c;
       iepeChanged = iepe;
       ++publications;
@@ -69,9 +69,9 @@ class ConfigurationSheet : public ::testing::Test {
   platform::RecordingPrompt prompt;
   ConfigSheetLink link;
   std::optional<chamber::ChannelLabels> labels;
-  std::optional<app::UnitChoices> choices;
-  app::UnitFactors factors;
-  std::optional<app::Calibration> calibration;
+  std::optional<config::UnitChoices> choices;
+  config::UnitFactors factors;
+  std::optional<config::Calibration> calibration;
   bool iepeChanged = false;
   int publications = 0;
 };
@@ -117,14 +117,14 @@ TEST_F(ConfigurationSheet, ChannelLabelsRoundTripAndReachTheOwner) {
 TEST_F(ConfigurationSheet, UnitsPageWritesTheChoicesAndHandsOverTheNewFactors) {
   Write("[Units]\r\nAcceleration=0\r\nTemperature=1\r\nCustomVelocityConversion=0.0254\r\n");
   auto sheet = Sheet(ConfigPageId::Units);
-  auto* acceleration = sheet->findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(app::Quantity::Acceleration)));
-  auto* temperature = sheet->findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(app::Quantity::Temperature)));
+  auto* acceleration = sheet->findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(config::Quantity::Acceleration)));
+  auto* temperature = sheet->findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(config::Quantity::Temperature)));
   ASSERT_NE(acceleration, nullptr);
   ASSERT_NE(temperature, nullptr);
   EXPECT_EQ(acceleration->checkedId(), 0);
   EXPECT_EQ(temperature->checkedId(), 1);
   EXPECT_EQ(acceleration->button(0)->text(), QString::fromUtf8("m/s²"));
-  EXPECT_EQ(Text(*sheet, QString("customConversion%1").arg(static_cast<int>(app::Quantity::Velocity)).toUtf8()),
+  EXPECT_EQ(Text(*sheet, QString("customConversion%1").arg(static_cast<int>(config::Quantity::Velocity)).toUtf8()),
             "0.0254");
 
   acceleration->button(4)->click();   // G
@@ -137,19 +137,19 @@ TEST_F(ConfigurationSheet, UnitsPageWritesTheChoicesAndHandsOverTheNewFactors) {
   ASSERT_TRUE(choices);
   EXPECT_EQ(choices->acceleration, 4);
   EXPECT_DOUBLE_EQ(factors.acceleration, 1.0);
-  EXPECT_EQ(factors.Name(app::Quantity::Temperature), "deg. F");
+  EXPECT_EQ(factors.Name(config::Quantity::Temperature), "deg. F");
 }
 
 TEST_F(ConfigurationSheet, UnitsPageRefusesEveryChangeWhileATestIsBeingDefined) {
   Write("[Units]\r\nAcceleration=0\r\n");
   link.defineTestOpen = [] { return true; };
   auto sheet = Sheet(ConfigPageId::Units);
-  auto* acceleration = sheet->findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(app::Quantity::Acceleration)));
+  auto* acceleration = sheet->findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(config::Quantity::Acceleration)));
   acceleration->button(3)->click();
   acceleration->button(4)->click();
-  Type(*sheet, QString("customName%1").arg(static_cast<int>(app::Quantity::Humidity)).toUtf8(), "g/kg");
+  Type(*sheet, QString("customName%1").arg(static_cast<int>(config::Quantity::Humidity)).toUtf8(), "g/kg");
   EXPECT_EQ(acceleration->checkedId(), 0) << "the stored choice stays";
-  EXPECT_EQ(Text(*sheet, QString("customName%1").arg(static_cast<int>(app::Quantity::Humidity)).toUtf8()), "%");
+  EXPECT_EQ(Text(*sheet, QString("customName%1").arg(static_cast<int>(config::Quantity::Humidity)).toUtf8()), "%");
   ASSERT_EQ(prompt.messages.size(), 1u) << "said once per opening";
   EXPECT_EQ(prompt.messages[0].text, "You cannot change the units selection\nwhile a Define Test dialog is open.");
   EXPECT_EQ(prompt.messages[0].caption, "Error");
@@ -292,24 +292,24 @@ TEST_F(ConfigurationSheet, AccelerometerSensitivityAndOutputScaling) {
 class GuardedSheet : public ConfigurationSheet {
  protected:
   GuardedSheet() {
-    app::Security setup(Ini(), prompt);
-    setup.ChangePassword(app::kLevelShiftHead, "", "Shift#1", "Shift#1");
-    setup.ChangePassword(app::kLevelSectionHead, "", "Section#2", "Section#2");
+    security::Security setup(Ini(), prompt);
+    setup.ChangePassword(security::kLevelShiftHead, "", "Shift#1", "Shift#1");
+    setup.ChangePassword(security::kLevelSectionHead, "", "Section#2", "Section#2");
     prompt.messages.clear();
-    security = std::make_unique<app::Security>(Ini(), prompt);
-    security->SetPasswordEntry([this](const app::PasswordRequest& request) {
+    security = std::make_unique<security::Security>(Ini(), prompt);
+    security->SetPasswordEntry([this](const security::PasswordRequest& request) {
       requests.push_back(request.caption);
       return answer;
     });
     link.security = security.get();
   }
-  std::unique_ptr<app::Security> security;
-  std::optional<app::PasswordAnswer> answer;   // nullopt: Cancel
+  std::unique_ptr<security::Security> security;
+  std::optional<security::PasswordAnswer> answer;   // nullopt: Cancel
   std::vector<std::string> requests;
 };
 
 TEST_F(GuardedSheet, AnOperatorCannotChangeTheControllerOrItsCalibration) {
-  ASSERT_EQ(security->Level(), app::kLevelOperator);
+  ASSERT_EQ(security->Level(), security::kLevelOperator);
   struct Case { ConfigPageId page; const char* field; const char* text; const char* section; const char* key; };
   for (const Case c : {Case{ConfigPageId::Parameters, nullptr, nullptr, "Communication", "Controller Type"},
                        Case{ConfigPageId::SystemCalibration, "inputGain1", "1.01", "System Calibration", "Gain Ch1"},
@@ -318,8 +318,8 @@ TEST_F(GuardedSheet, AnOperatorCannotChangeTheControllerOrItsCalibration) {
                        Case{ConfigPageId::AccelSensitivity, "sensitivity1", "50", "System Calibration",
                             "mV Sensitivity Ch1"},
                        Case{ConfigPageId::ChannelLabels, "Temp1", "Oven", "Labels", "Temp1"}}) {
-    for (const auto& typed : {std::optional<app::PasswordAnswer>{},
-                              std::optional<app::PasswordAnswer>{{app::kLevelShiftHead, "wrong"}}}) {
+    for (const auto& typed : {std::optional<security::PasswordAnswer>{},
+                              std::optional<security::PasswordAnswer>{{security::kLevelShiftHead, "wrong"}}}) {
       answer = typed;
       auto sheet = Sheet(c.page);
       if (c.field) {
@@ -334,24 +334,24 @@ TEST_F(GuardedSheet, AnOperatorCannotChangeTheControllerOrItsCalibration) {
   }
   EXPECT_EQ(requests.front(), "Enter Password");
   EXPECT_EQ(publications, 0);
-  EXPECT_EQ(security->Level(), app::kLevelOperator);
+  EXPECT_EQ(security->Level(), security::kLevelOperator);
 }
 
 TEST_F(GuardedSheet, AShiftHeadChangesLabelsButOnlyASectionHeadCalibrates) {
-  answer = app::PasswordAnswer{app::kLevelShiftHead, "Shift#1"};
+  answer = security::PasswordAnswer{security::kLevelShiftHead, "Shift#1"};
   auto sheet = Sheet(ConfigPageId::SystemCalibration);
   Type(*sheet, "Temp1", "Oven");
   Type(*sheet, "inputGain1", "1.01");
   EXPECT_FALSE(sheet->ApplyAll());
-  EXPECT_EQ(security->Level(), app::kLevelShiftHead);
+  EXPECT_EQ(security->Level(), security::kLevelShiftHead);
   EXPECT_EQ(Key("Labels", "Temp1"), "Oven") << "the page before the refused one is applied";
   EXPECT_EQ(Key("System Calibration", "Gain Ch1"), std::nullopt);
   EXPECT_EQ(sheet->currentPage(), sheet->page(ConfigPageId::SystemCalibration));
 
-  answer = app::PasswordAnswer{app::kLevelSectionHead, "Section#2"};
+  answer = security::PasswordAnswer{security::kLevelSectionHead, "Section#2"};
   EXPECT_TRUE(sheet->ApplyAll());
   EXPECT_EQ(Key("System Calibration", "Gain Ch1"), "1.010000");
-  EXPECT_EQ(security->Level(), app::kLevelSectionHead);
+  EXPECT_EQ(security->Level(), security::kLevelSectionHead);
 }
 
 }  // namespace

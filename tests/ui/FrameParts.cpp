@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 
 #include "QtTestApp.h"
-#include "app/WindowPlacement.h"
+#include "config/WindowPlacement.h"
 #include "ui/ControlApp.h"
 #include "ui/NoticeMessage.h"
 #include "ui/QtPrompt.h"
@@ -46,20 +46,20 @@ TEST(NoticeMessageTest, WidestLineSetsTheWidthUpTo500Pixels) {
 }
 
 TEST(WindowPlacementTest, OnlyA44ByteRecordWithAWellFormedRectangleIsUsed) {
-  const auto bytes = app::EncodeWindowPlacement({10, 20, 810, 620}, true);
-  const auto placement = app::ParseWindowPlacement(bytes);
+  const auto bytes = config::EncodeWindowPlacement({10, 20, 810, 620}, true);
+  const auto placement = config::ParseWindowPlacement(bytes);
   ASSERT_TRUE(placement.has_value());
-  EXPECT_EQ(placement->showState, app::kShowMaximized);
+  EXPECT_EQ(placement->showState, config::kShowMaximized);
   EXPECT_EQ(placement->normal.left, 10);
   EXPECT_EQ(placement->normal.bottom, 620);
   EXPECT_EQ(bytes[0], 44);
 
   std::vector<std::uint8_t> longer(bytes.begin(), bytes.end());
   longer.push_back(0);
-  EXPECT_FALSE(app::ParseWindowPlacement(longer).has_value());
-  EXPECT_FALSE(app::ParseWindowPlacement(std::span(bytes).first(43)).has_value());
-  EXPECT_FALSE(app::ParseWindowPlacement(app::EncodeWindowPlacement({10, 20, 10, 620}, false)).has_value());
-  EXPECT_FALSE(app::ParseWindowPlacement(app::EncodeWindowPlacement({10, 700, 810, 620}, false)).has_value());
+  EXPECT_FALSE(config::ParseWindowPlacement(longer).has_value());
+  EXPECT_FALSE(config::ParseWindowPlacement(std::span(bytes).first(43)).has_value());
+  EXPECT_FALSE(config::ParseWindowPlacement(config::EncodeWindowPlacement({10, 20, 10, 620}, false)).has_value());
+  EXPECT_FALSE(config::ParseWindowPlacement(config::EncodeWindowPlacement({10, 700, 810, 620}, false)).has_value());
 }
 
 TEST(ParseArgumentsTest, KeepsTheFilesAndTakesTheProgramsOwnOptions) {

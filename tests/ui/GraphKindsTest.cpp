@@ -309,7 +309,7 @@ double ColourDistance(const QColor& a, const QColor& b) {
 }
 
 TEST(GraphPalette, DefaultTracesAreToldApartAndNamed) {
-  const app::GraphColors defaults;
+  const config::GraphColors defaults;
   const QColor setPoint = PaletteColor(defaults.demandLine);
   // The set point against channels 1 to 5 and the plot.
   for (int c = 0; c < 5; ++c) {

@@ -184,8 +184,8 @@ TEST(GraphSettingsRecord, ShortRecordsKeepDefaultsAndBadOnesAreRefused) {
   EXPECT_EQ(DecodeGraphSettings(unterminated)->legend[0], std::string(79, 'A'));
 }
 
-app::WindowPlacement At(int left, int top, std::uint32_t state = app::kShowNormal) {
-  app::WindowPlacement p;
+config::WindowPlacement At(int left, int top, std::uint32_t state = config::kShowNormal) {
+  config::WindowPlacement p;
   p.showState = state;
   p.normal = {left, top, left + 400, top + 300};
   return p;
@@ -200,7 +200,7 @@ TEST(GraphLayoutStore, ALayoutReplacesTheOneBeforeAndSkipsWhatCannotBeRead) {
   for (int kind : {kTemperatureGraph, kHumidityGraph, kVibrationGraph}) {
     GraphSettings s;
     s.kind = kind;
-    three.graphs.push_back({s, At(kind - 700, 10, kind == kVibrationGraph ? app::kShowMaximized : app::kShowNormal)});
+    three.graphs.push_back({s, At(kind - 700, 10, kind == kVibrationGraph ? config::kShowMaximized : config::kShowNormal)});
   }
   three.bigDisplay = At(900, 50);
   ASSERT_TRUE(SaveTestGraphLayout(store, 700, three));
@@ -208,7 +208,7 @@ TEST(GraphLayoutStore, ALayoutReplacesTheOneBeforeAndSkipsWhatCannotBeRead) {
   ASSERT_TRUE(read.has_value());
   ASSERT_EQ(read->graphs.size(), 3u);
   EXPECT_EQ(read->graphs[2].settings.kind, kVibrationGraph);
-  EXPECT_EQ(read->graphs[2].placement.showState, app::kShowMaximized);
+  EXPECT_EQ(read->graphs[2].placement.showState, config::kShowMaximized);
   EXPECT_EQ(read->graphs[1].placement.normal.left, 1);
   ASSERT_TRUE(read->bigDisplay.has_value());
   EXPECT_EQ(read->bigDisplay->normal.left, 900);

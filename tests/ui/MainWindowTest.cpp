@@ -30,30 +30,30 @@
 #include "MainWindowFixture.h"
 #include "QtTestApp.h"
 #include "UiWait.h"
-#include "app/Settings.h"
-#include "app/WindowPlacement.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "chamber/StopCodes.h"
+#include "config/Settings.h"
+#include "config/WindowPlacement.h"
 #include "controllers/SerialController.h"
 #include "platform/Clock.h"
 #include "platform/MachineStore.h"
 #include "platform/Process.h"
 #include "platform/Prompt.h"
+#include "support/RecordingLauncher.h"
 #include "support/TempFolder.h"
 #include "ui/BigDisplay.h"
 #include "ui/ChamberControlBar.h"
-#include "support/RecordingLauncher.h"
 #include "ui/ControlApp.h"
 #include "ui/MainFrame.h"
 #include "ui/PowerEvents.h"
 #include "ui/config/CConfigurationSheet.h"
-#include "ui/dialogs/CChamberGraphSelection.h"
-#include "ui/graphs/GraphLayout.h"
-#include "ui/dialogs/CControllerPid.h"
 #include "ui/define/CChamberDefineTable.h"
 #include "ui/define/CChamberPropertySheet.h"
 #include "ui/define/SegmentTableModel.h"
-#include "chamber/StopCodes.h"
+#include "ui/dialogs/CChamberGraphSelection.h"
+#include "ui/dialogs/CControllerPid.h"
+#include "ui/graphs/GraphLayout.h"
 #include <QMenu>
 #include <QToolBar>
 #include "ui/graphs/ChamberGraph.h"
@@ -162,7 +162,7 @@ TEST_F(MainWindow, OpensAProfileRunsAndStopsOnTheSimulatedChamber) {
   EXPECT_EQ(Ini().GetString("System Parameters", "ExtraTemps", ""), "0");
   const auto placement = app->machine().GetBinary("", "WindowPlacement");
   ASSERT_TRUE(placement.has_value());
-  EXPECT_TRUE(app::ParseWindowPlacement(*placement).has_value());
+  EXPECT_TRUE(config::ParseWindowPlacement(*placement).has_value());
 }
 
 TEST_F(MainWindow, GraphWindowsRedrawOncePerGraphPeriodAndNotWhilePaused) {
@@ -365,7 +365,7 @@ TEST_F(MainWindow, NewGraphColorsAreWrittenAndRedrawEveryGraph) {
   auto* temperature = qobject_cast<CChamberGraph*>(frame->mdiArea()->subWindowList()[0]->widget());
   ASSERT_NE(temperature, nullptr);
   EXPECT_EQ(temperature->environment().colors.demandLine, 10);
-  app::GraphColors colors = frame->graphEnvironment().colors;
+  config::GraphColors colors = frame->graphEnvironment().colors;
   colors.demandLine = 12;
   const int before = temperature->redrawCount();
   frame->ApplyGraphColors(colors);
@@ -411,14 +411,14 @@ TEST_F(MainWindow, AUnitChangeConvertsTheOpenTestAndItsGraphs) {
   const int redraws = graph->redrawCount();
   OnConfigurationSheet([](CConfigurationSheet& sheet) {
     EXPECT_EQ(sheet.currentPage(), sheet.page(ConfigPageId::Units));
-    sheet.findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(app::Quantity::Temperature)))
+    sheet.findChild<QButtonGroup*>(QString("units%1").arg(static_cast<int>(config::Quantity::Temperature)))
         ->button(1)->click();
   });
   WithTimeMoving([&] { frame->command(Command::Units)->trigger(); });
   EXPECT_EQ(Ini().Find("Units", "Temperature"), "1");
   EXPECT_NEAR(doc->temperature[0], before * 1.8f + 32.0f, 1e-3);
-  EXPECT_EQ(doc->context().units.Name(app::Quantity::Temperature), "\xB0" "F");
-  EXPECT_EQ(graph->environment().units.Name(app::Quantity::Temperature), "\xB0" "F");
+  EXPECT_EQ(doc->context().units.Name(config::Quantity::Temperature), "\xB0" "F");
+  EXPECT_EQ(graph->environment().units.Name(config::Quantity::Temperature), "\xB0" "F");
   EXPECT_GT(graph->redrawCount(), redraws);
 }
 
@@ -485,10 +485,10 @@ TEST_F(MainWindow, PlacesSavedOffEveryScreenComeBackWithinReach) {
     // As left by a machine with a larger screen, or a second monitor since unplugged.
     platform::MachineStore store(temp / "config" / "machine.reg");
     TestGraphLayout layout;
-    app::WindowPlacement far;
+    config::WindowPlacement far;
     far.normal = {5000, 4000, 5400, 4300};
     layout.graphs.push_back({GraphSettings{}, far});
-    app::WindowPlacement display;
+    config::WindowPlacement display;
     display.normal = {20000, 20000, 20600, 20400};
     layout.bigDisplay = display;
     ASSERT_TRUE(SaveTestGraphLayout(store, 700, layout));

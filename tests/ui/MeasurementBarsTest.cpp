@@ -10,8 +10,8 @@
 
 #include "QtTestApp.h"
 #include "UiWait.h"
-#include "app/Units.h"
 #include "chamber/ChamberDoc.h"
+#include "config/Units.h"
 #include "ui/bars/CColdJunctionValues.h"
 #include "ui/bars/CExtraAccels.h"
 #include "ui/bars/CExtraTemps.h"
@@ -22,8 +22,8 @@
 namespace kelvora::ui {
 namespace {
 
-app::UnitFactors Fahrenheit() {
-  app::UnitFactors units;
+config::UnitFactors Fahrenheit() {
+  config::UnitFactors units;
   units.temperature = 1.0 / 1.8;
   units.temperatureOffset = 32.0 / 1.8;
   units.names[1] = "\xB0" "F";
@@ -52,7 +52,7 @@ class MeasurementBars : public ::testing::Test {
   }
 
   std::unique_ptr<chamber::CChamberDoc> doc = chamber::CreateChamberDoc(chamber::ChamberDocContext{});
-  app::UnitFactors units = Fahrenheit();
+  config::UnitFactors units = Fahrenheit();
 };
 
 TEST_F(MeasurementBars, ShowTheDocumentsChannelsWithLabelsUnitsAndUnusedOnesGreyed) {
@@ -203,7 +203,7 @@ TEST(ColdJunctionWindow, ShowsTheSixteenValuesInTheTemperatureUnit) {
   EXPECT_EQ(window.valueText(15), "95.00");   // 35 °C
   EXPECT_EQ(window.valueText(3), "--");
 
-  window.SetUnits(app::UnitFactors{});
+  window.SetUnits(config::UnitFactors{});
   EXPECT_EQ(window.valueText(0), "20.00");
   EXPECT_EQ(window.unitHeader(), QString::fromUtf8("Cold Junction (\u00B0C)"));
 

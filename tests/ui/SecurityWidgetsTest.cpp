@@ -12,11 +12,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "support/TempFolder.h"
 #include "QtTestApp.h"
-#include "app/Security.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "security/Security.h"
+#include "support/TempFolder.h"
 #include "ui/ChangePasswordDialog.h"
 #include "ui/PasswordDialog.h"
 #include "ui/SecurityLevelPane.h"
@@ -32,12 +32,12 @@ class SecurityWidgets : public ::testing::Test {
   platform::IniFile Ini() const { return platform::IniFile(iniPath); }
 
   // Security with one stored Shift Head password "Opal#77".
-  app::Security SecurityOn() {
-    app::Security setup(Ini(), prompt);
-    EXPECT_EQ(setup.ChangePassword(app::kLevelShiftHead, "", "Opal#77", "Opal#77"),
-              app::ChangePasswordResult::Changed);
+  security::Security SecurityOn() {
+    security::Security setup(Ini(), prompt);
+    EXPECT_EQ(setup.ChangePassword(security::kLevelShiftHead, "", "Opal#77", "Opal#77"),
+              security::ChangePasswordResult::Changed);
     prompt.messages.clear();
-    return app::Security(Ini(), prompt);
+    return security::Security(Ini(), prompt);
   }
 
   // The second menu as the main window will have it: more than eight items.
@@ -59,7 +59,7 @@ class SecurityWidgets : public ::testing::Test {
 };
 
 TEST_F(SecurityWidgets, PasswordWindowShowsOrHidesTheLevelList) {
-  CPassword withLevels({"Enter Password", app::kLevelSectionHead, true});
+  CPassword withLevels({"Enter Password", security::kLevelSectionHead, true});
   withLevels.show();
   EXPECT_EQ(withLevels.windowTitle(), "Enter Password");
   auto* levels = withLevels.findChild<QComboBox*>("level");
@@ -69,10 +69,10 @@ TEST_F(SecurityWidgets, PasswordWindowShowsOrHidesTheLevelList) {
   EXPECT_EQ(levels->itemText(1), "Shift Head");
   EXPECT_EQ(levels->itemText(2), "Section Head");
   EXPECT_TRUE(levels->isVisible());
-  EXPECT_EQ(withLevels.level(), app::kLevelSectionHead);
+  EXPECT_EQ(withLevels.level(), security::kLevelSectionHead);
   EXPECT_EQ(withLevels.findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
 
-  CPassword withoutLevels({"Calibrate Password", app::kLevelOperator, false});
+  CPassword withoutLevels({"Calibrate Password", security::kLevelOperator, false});
   withoutLevels.show();
   EXPECT_FALSE(withoutLevels.findChild<QComboBox*>("level")->isVisible());
   // Typed text reaches the core as Windows-1252 bytes.
@@ -81,7 +81,7 @@ TEST_F(SecurityWidgets, PasswordWindowShowsOrHidesTheLevelList) {
 }
 
 TEST_F(SecurityWidgets, RequireLevelThroughTheRealPasswordWindow) {
-  app::Security security = SecurityOn();
+  security::Security security = SecurityOn();
   security.SetPasswordEntry(MakePasswordEntry(nullptr));
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<CPassword*>(QApplication::activeModalWidget());
@@ -90,11 +90,11 @@ TEST_F(SecurityWidgets, RequireLevelThroughTheRealPasswordWindow) {
     dialog->accept();
   });
   EXPECT_TRUE(security.RequireShiftHead());
-  EXPECT_EQ(security.Level(), app::kLevelShiftHead);
+  EXPECT_EQ(security.Level(), security::kLevelShiftHead);
 }
 
 TEST_F(SecurityWidgets, ChangePasswordWindowStaysOpenUntilStored) {
-  app::Security security = SecurityOn();
+  security::Security security = SecurityOn();
   CChangePassword dialog(security);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Change Password");
@@ -122,21 +122,21 @@ TEST_F(SecurityWidgets, ChangePasswordWindowStaysOpenUntilStored) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(prompt.messages.back().text, "Password Changed");
-  EXPECT_EQ(security.Level(), app::kLevelOperator);
+  EXPECT_EQ(security.Level(), security::kLevelOperator);
 }
 
 TEST_F(SecurityWidgets, SecurityMenuOnlyWhenSecurityIsOn) {
   {
     QMainWindow window;
     AddMenus(window);
-    app::Security off(Ini(), prompt);
+    security::Security off(Ini(), prompt);
     EXPECT_EQ(InsertSecurityMenu(window.menuBar(), off, &window), nullptr);
     EXPECT_EQ(window.findChild<QMenu*>("securityMenu"), nullptr);
   }
 
   QMainWindow window;
   AddMenus(window);
-  app::Security security = SecurityOn();
+  security::Security security = SecurityOn();
   QMenu* menu = InsertSecurityMenu(window.menuBar(), security, &window);
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> hostItems = window.menuBar()->actions()[1]->menu()->actions();
@@ -155,18 +155,18 @@ TEST_F(SecurityWidgets, SecurityMenuOnlyWhenSecurityIsOn) {
 
   // Raising through the menu asks for the password; the checks follow the level.
   int asked = 0;
-  security.SetPasswordEntry([&](const app::PasswordRequest& request) -> std::optional<app::PasswordAnswer> {
+  security.SetPasswordEntry([&](const security::PasswordRequest& request) -> std::optional<security::PasswordAnswer> {
     ++asked;
-    EXPECT_EQ(request.presetLevel, app::kLevelShiftHead);
-    return app::PasswordAnswer{app::kLevelShiftHead, "Opal#77"};
+    EXPECT_EQ(request.presetLevel, security::kLevelShiftHead);
+    return security::PasswordAnswer{security::kLevelShiftHead, "Opal#77"};
   });
   items[1]->trigger();
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(security.Level(), app::kLevelShiftHead);
+  EXPECT_EQ(security.Level(), security::kLevelShiftHead);
   EXPECT_TRUE(items[1]->isChecked());
   EXPECT_FALSE(items[0]->isChecked());
   items[0]->trigger();
-  EXPECT_EQ(security.Level(), app::kLevelOperator);
+  EXPECT_EQ(security.Level(), security::kLevelOperator);
   EXPECT_TRUE(items[0]->isChecked());
 }
 
@@ -175,7 +175,7 @@ TEST_F(SecurityWidgets, ShortMenuBarGetsTheMenuAtTheEnd) {
   window.menuBar()->addMenu("&File");
   QMenu* view = window.menuBar()->addMenu("&View");
   view->addAction("Only item");
-  app::Security security = SecurityOn();
+  security::Security security = SecurityOn();
   QMenu* menu = InsertSecurityMenu(window.menuBar(), security, &window);
   ASSERT_EQ(view->actions().size(), 3);
   EXPECT_TRUE(view->actions()[1]->isSeparator());
@@ -190,9 +190,9 @@ TEST_F(SecurityWidgets, LevelPaneColours) {
   SecurityLevelPane pane;
   pane.resize(SecurityLevelPane::kWidth, 20);
   EXPECT_EQ(pane.width(), 100);
-  for (const Case& c : {Case{app::kLevelOperator, QColor(0, 255, 0)},
-                        Case{app::kLevelShiftHead, QColor(255, 255, 0)},
-                        Case{app::kLevelSectionHead, QColor(255, 0, 0)}}) {
+  for (const Case& c : {Case{security::kLevelOperator, QColor(0, 255, 0)},
+                        Case{security::kLevelShiftHead, QColor(255, 255, 0)},
+                        Case{security::kLevelSectionHead, QColor(255, 0, 0)}}) {
     pane.setLevel(c.level);
     const QImage image = pane.grab().toImage();
     EXPECT_EQ(QColor(image.pixel(1, 1)), c.background) << c.level;
@@ -203,28 +203,28 @@ TEST_F(SecurityWidgets, LevelPaneColours) {
       for (int y = 0; y < image.height() && !found; ++y) found = QColor(image.pixel(x, y)) == text;
     EXPECT_TRUE(found) << c.level;
   }
-  EXPECT_EQ(SecurityLevelPane::ColoursFor(app::kLevelSectionHead)->text, QColor(255, 255, 255));
-  EXPECT_FALSE(SecurityLevelPane::ColoursFor(app::kSecurityOff).has_value());
+  EXPECT_EQ(SecurityLevelPane::ColoursFor(security::kLevelSectionHead)->text, QColor(255, 255, 255));
+  EXPECT_FALSE(SecurityLevelPane::ColoursFor(security::kSecurityOff).has_value());
 
   // Security off: the pane keeps the plain background.
-  pane.setLevel(app::kSecurityOff);
+  pane.setLevel(security::kSecurityOff);
   const QImage off = pane.grab().toImage();
   EXPECT_EQ(QColor(off.pixel(1, 1)), pane.palette().color(QPalette::Window));
 }
 
 TEST_F(SecurityWidgets, PaneFollowsTheLevel) {
-  app::Security security = SecurityOn();
+  security::Security security = SecurityOn();
   auto pane = std::make_unique<SecurityLevelPane>();
   FollowSecurityLevel(security, pane.get());
-  EXPECT_EQ(pane->level(), app::kLevelOperator);
-  security.SetPasswordEntry([](const app::PasswordRequest&) -> std::optional<app::PasswordAnswer> {
-    return app::PasswordAnswer{app::kLevelShiftHead, "Opal#77"};
+  EXPECT_EQ(pane->level(), security::kLevelOperator);
+  security.SetPasswordEntry([](const security::PasswordRequest&) -> std::optional<security::PasswordAnswer> {
+    return security::PasswordAnswer{security::kLevelShiftHead, "Opal#77"};
   });
   ASSERT_TRUE(security.RequireShiftHead());
-  EXPECT_EQ(pane->level(), app::kLevelShiftHead);
+  EXPECT_EQ(pane->level(), security::kLevelShiftHead);
   pane.reset();
-  security.SetLevel(app::kLevelOperator);  // the pane is gone; nothing to repaint
-  EXPECT_EQ(security.Level(), app::kLevelOperator);
+  security.SetLevel(security::kLevelOperator);  // the pane is gone; nothing to repaint
+  EXPECT_EQ(security.Level(), security::kLevelOperator);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void EnsureQtApplication() {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  ReportGraphsHook() = [](const chamber::CChamberDoc& doc, const app::GlobalSettings& settings)
+  ReportGraphsHook() = [](const chamber::CChamberDoc& doc, const config::GlobalSettings& settings)
       -> std::unique_ptr<output::ReportGraphPainter> {
     EnsureQtApplication();
     return std::make_unique<ui::QtReportGraphs>(doc, ui::GraphEnvironmentFrom(settings));

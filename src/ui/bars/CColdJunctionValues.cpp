@@ -28,7 +28,7 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text) {
 
 }  // namespace
 
-CColdJunctionValues::CColdJunctionValues(Source source, app::UnitFactors units, QWidget* parent)
+CColdJunctionValues::CColdJunctionValues(Source source, config::UnitFactors units, QWidget* parent)
     : QDialog(parent), source_(std::move(source)), units_(std::move(units)) {
   setWindowTitle("Cold-Junction Values");
   setModal(false);
@@ -57,11 +57,11 @@ CColdJunctionValues::CColdJunctionValues(Source source, app::UnitFactors units, 
   SetUnits(units_);
 }
 
-void CColdJunctionValues::SetUnits(const app::UnitFactors& units) {
+void CColdJunctionValues::SetUnits(const config::UnitFactors& units) {
   units_ = units;
   table_->setHorizontalHeaderLabels(
       {"Channel", QString("Cold Junction (%1)")
-                      .arg(QString::fromStdString(platform::Cp1252ToUtf8(units_.Name(app::Quantity::Temperature))))});
+                      .arg(QString::fromStdString(platform::Cp1252ToUtf8(units_.Name(config::Quantity::Temperature))))});
   Refresh();
 }
 
@@ -75,7 +75,7 @@ void CColdJunctionValues::Refresh() {
     const bool valid = std::isfinite(celsius);
     any = any || valid;
     SetCell(table_, ch, kValueColumn,
-            valid ? QString::number(units_.ToShown(app::Quantity::Temperature, celsius), 'f', 2) : QString("--"));
+            valid ? QString::number(units_.ToShown(config::Quantity::Temperature, celsius), 'f', 2) : QString("--"));
   }
   const QString status = !values ? QString("No measurement device")
                          : any   ? QString()

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/Units.h"
+#include "config/Units.h"
 
 class QLabel;
 class QTableWidget;
@@ -28,10 +28,10 @@ class CColdJunctionValues : public QDialog {
     std::function<std::array<QString, kChannels>()> labels;   // the temperature channels' labels
   };
 
-  CColdJunctionValues(Source source, app::UnitFactors units, QWidget* parent = nullptr);
+  CColdJunctionValues(Source source, config::UnitFactors units, QWidget* parent = nullptr);
 
   void Refresh();
-  void SetUnits(const app::UnitFactors& units);
+  void SetUnits(const config::UnitFactors& units);
   QString valueText(int channel) const;
   QString labelText(int channel) const;
   QString statusText() const;
@@ -39,7 +39,7 @@ class CColdJunctionValues : public QDialog {
 
  private:
   Source source_;
-  app::UnitFactors units_;
+  config::UnitFactors units_;
   QTableWidget* table_;
   QLabel* status_;
   QTimer timer_;

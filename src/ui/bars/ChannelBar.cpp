@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "app/Units.h"
 #include "chamber/ChamberDoc.h"
+#include "config/Units.h"
 #include "ui/bars/ChannelReadouts.h"
 
 namespace kelvora::ui {
@@ -21,15 +21,15 @@ ChannelBar::ChannelBar(const QString& title, ChannelQuantity quantity, int first
   setWidget(body);
 }
 
-void ChannelBar::Refresh(const chamber::CChamberDoc* doc, const app::UnitFactors& units) {
+void ChannelBar::Refresh(const chamber::CChamberDoc* doc, const config::UnitFactors& units) {
   if (!doc) {
     readouts_->ShowEmpty();
     return;
   }
   if (quantity_ == ChannelQuantity::Temperature) {
-    readouts_->Show(doc->tempLabels, doc->tempInUse, doc->lastTemp, units.Name(app::Quantity::Temperature));
+    readouts_->Show(doc->tempLabels, doc->tempInUse, doc->lastTemp, units.Name(config::Quantity::Temperature));
   } else {
-    readouts_->Show(doc->vibLabels, doc->vibInUse, doc->lastVibRms, units.Name(app::Quantity::Acceleration));
+    readouts_->Show(doc->vibLabels, doc->vibInUse, doc->lastVibRms, units.Name(config::Quantity::Acceleration));
   }
 }
 

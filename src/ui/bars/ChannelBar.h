@@ -5,7 +5,7 @@
 // measurement-device bar adds the device's state.
 #include <QDockWidget>
 
-namespace kelvora::app { struct UnitFactors; }
+namespace kelvora::config { struct UnitFactors; }
 namespace kelvora::chamber { class CChamberDoc; }
 
 class QVBoxLayout;
@@ -26,7 +26,7 @@ class ChannelBar : public QDockWidget {
 
   // The latest values, labels and in-use flags of `doc` (null: no test open) in the
   // unit chosen for the quantity.
-  void Refresh(const chamber::CChamberDoc* doc, const app::UnitFactors& units);
+  void Refresh(const chamber::CChamberDoc* doc, const config::UnitFactors& units);
 
   ChannelReadouts* readouts() const { return readouts_; }
 

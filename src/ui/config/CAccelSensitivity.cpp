@@ -20,7 +20,7 @@ QString Number(double value) { return QString::fromStdString(platform::FormatC("
 
 }  // namespace
 
-CAccelSensitivity::CAccelSensitivity(std::string iniPath, platform::Prompt& prompt, app::Calibration& calibration,
+CAccelSensitivity::CAccelSensitivity(std::string iniPath, platform::Prompt& prompt, config::Calibration& calibration,
                                      std::function<void(bool)> applied, QWidget* parent)
     : ConfigPage(parent), iniPath_(std::move(iniPath)), prompt_(prompt), calibration_(calibration),
       applied_(std::move(applied)) {
@@ -108,7 +108,7 @@ bool CAccelSensitivity::Apply() {
   }
 
   const platform::IniFile ini(iniPath_);
-  app::Calibration next = calibration_;
+  config::Calibration next = calibration_;
   const daq::SensorApplyResult sensors = daq::ApplySensors(ini, next, entries);
   const daq::OutputApplyResult output =
       daq::ApplyOutputScaling(ini, next, daq::OutputPoints{points[0], points[1], points[2], points[3]});

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "daq/CalibrationPages.h"
 #include "ui/config/ConfigPage.h"
 
@@ -22,7 +22,7 @@ class CAccelSensitivity : public ConfigPage {
 
  public:
   // `applied(iepeChanged)` runs after a successful write.
-  CAccelSensitivity(std::string iniPath, platform::Prompt& prompt, app::Calibration& calibration,
+  CAccelSensitivity(std::string iniPath, platform::Prompt& prompt, config::Calibration& calibration,
                     std::function<void(bool iepeChanged)> applied, QWidget* parent = nullptr);
 
   bool changed() const override { return changed_; }
@@ -41,7 +41,7 @@ class CAccelSensitivity : public ConfigPage {
 
   std::string iniPath_;
   platform::Prompt& prompt_;
-  app::Calibration& calibration_;
+  config::Calibration& calibration_;
   std::function<void(bool)> applied_;
   std::array<Row, daq::kCalibratedInputs> rows_{};
   // G RMS 1, V 1, G RMS 2, V 2.

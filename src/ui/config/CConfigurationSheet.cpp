@@ -5,14 +5,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/Security.h"
+#include "platform/IniFile.h"
+#include "security/Security.h"
+#include "ui/WindowFit.h"
 #include "ui/config/CAccelSensitivity.h"
 #include "ui/config/CChannelLabels.h"
 #include "ui/config/CSystemCalibration.h"
 #include "ui/config/CTemperatureCalibration.h"
 #include "ui/config/CUnits.h"
-#include "platform/IniFile.h"
-#include "ui/WindowFit.h"
 #include "ui/dialogs/CParameters.h"
 #include "ui/dialogs/CRemoteInput.h"
 

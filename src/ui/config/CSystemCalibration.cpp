@@ -13,7 +13,7 @@
 
 namespace kelvora::ui {
 
-CSystemCalibration::CSystemCalibration(std::string iniPath, platform::Prompt& prompt, app::Calibration& calibration,
+CSystemCalibration::CSystemCalibration(std::string iniPath, platform::Prompt& prompt, config::Calibration& calibration,
                                        InputCalibrationHooks hooks, std::function<void()> applied, QWidget* parent)
     : ConfigPage(parent), iniPath_(std::move(iniPath)), prompt_(prompt), calibration_(calibration),
       hooks_(std::move(hooks)), applied_(std::move(applied)) {
@@ -65,7 +65,7 @@ void CSystemCalibration::CalibrateInput(int channel) {
 }
 
 bool CSystemCalibration::Apply() {
-  const auto read = [this](app::Calibration& c) {
+  const auto read = [this](config::Calibration& c) {
     return inputs_->Read(prompt_, c.gain, c.offset) && outputs_->Read(prompt_, c.outputGain, c.outputOffset);
   };
   if (!ApplyGainsAndOffsets(prompt_, iniPath_, calibration_, read, daq::WriteSystemCalibration)) return false;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "ui/config/ConfigPage.h"
 
 namespace kelvora::platform { class Prompt; }
@@ -26,7 +26,7 @@ class CSystemCalibration : public ConfigPage {
 
  public:
   // `calibration` is the sheet's working copy; `applied` runs after a successful write.
-  CSystemCalibration(std::string iniPath, platform::Prompt& prompt, app::Calibration& calibration,
+  CSystemCalibration(std::string iniPath, platform::Prompt& prompt, config::Calibration& calibration,
                      InputCalibrationHooks hooks, std::function<void()> applied, QWidget* parent = nullptr);
 
   bool changed() const override { return changed_; }
@@ -41,7 +41,7 @@ class CSystemCalibration : public ConfigPage {
  private:
   std::string iniPath_;
   platform::Prompt& prompt_;
-  app::Calibration& calibration_;
+  config::Calibration& calibration_;
   InputCalibrationHooks hooks_;
   std::function<void()> applied_;
   GainOffsetGrid* inputs_;

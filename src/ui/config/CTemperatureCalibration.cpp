@@ -17,7 +17,7 @@
 namespace kelvora::ui {
 
 CTemperatureCalibration::CTemperatureCalibration(std::string iniPath, platform::Prompt& prompt,
-                                                 app::Calibration& calibration, std::function<void()> applied,
+                                                 config::Calibration& calibration, std::function<void()> applied,
                                                  QWidget* parent)
     : ConfigPage(parent), iniPath_(std::move(iniPath)), prompt_(prompt), calibration_(calibration),
       applied_(std::move(applied)) {
@@ -83,7 +83,7 @@ void CTemperatureCalibration::Calculate() {
 }
 
 bool CTemperatureCalibration::Apply() {
-  const auto read = [this](app::Calibration& c) {
+  const auto read = [this](config::Calibration& c) {
     return channels_->Read(prompt_, c.temperatureGain, c.temperatureOffset);
   };
   if (!ApplyGainsAndOffsets(prompt_, iniPath_, calibration_, read, daq::WriteTemperatureCalibration)) return false;

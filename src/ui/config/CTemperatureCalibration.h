@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "ui/config/ConfigPage.h"
 
 class QLineEdit;
@@ -20,7 +20,7 @@ class CTemperatureCalibration : public ConfigPage {
   Q_OBJECT
 
  public:
-  CTemperatureCalibration(std::string iniPath, platform::Prompt& prompt, app::Calibration& calibration,
+  CTemperatureCalibration(std::string iniPath, platform::Prompt& prompt, config::Calibration& calibration,
                           std::function<void()> applied, QWidget* parent = nullptr);
 
   bool changed() const override { return changed_; }
@@ -34,7 +34,7 @@ class CTemperatureCalibration : public ConfigPage {
  private:
   std::string iniPath_;
   platform::Prompt& prompt_;
-  app::Calibration& calibration_;
+  config::Calibration& calibration_;
   std::function<void()> applied_;
   GainOffsetGrid* channels_;
   QLineEdit* actual1_;

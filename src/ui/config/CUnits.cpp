@@ -18,7 +18,7 @@
 namespace kelvora::ui {
 namespace {
 
-using app::Quantity;
+using config::Quantity;
 
 // Where one quantity's choice lives in the [Units] choices.
 struct ChoiceFields {
@@ -29,7 +29,7 @@ struct ChoiceFields {
   const char* reference;     // the unit the custom conversion is measured in
 };
 
-ChoiceFields FieldsOf(app::UnitChoices& c, Quantity q) {
+ChoiceFields FieldsOf(config::UnitChoices& c, Quantity q) {
   switch (q) {
     case Quantity::Acceleration:
       return {"Acceleration", &c.acceleration, &c.customAccelerationConversion, &c.customAccelerationUnit, "m/s\xB2"};
@@ -59,7 +59,7 @@ int ShownCode(int code, int listed, bool custom) {
 
 }  // namespace
 
-CUnits::CUnits(std::string iniPath, platform::Prompt& prompt, app::UnitChoices current, Hooks hooks, QWidget* parent)
+CUnits::CUnits(std::string iniPath, platform::Prompt& prompt, config::UnitChoices current, Hooks hooks, QWidget* parent)
     : ConfigPage(parent), iniPath_(std::move(iniPath)), prompt_(prompt), stored_(std::move(current)),
       hooks_(std::move(hooks)) {
   setWindowTitle("Units");
@@ -78,19 +78,19 @@ CUnits::CUnits(std::string iniPath, platform::Prompt& prompt, app::UnitChoices c
 }
 
 QWidget* CUnits::BuildGroup(Group& group) {
-  app::UnitChoices scratch;
+  config::UnitChoices scratch;
   const ChoiceFields fields = FieldsOf(scratch, group.quantity);
   auto* box = new QGroupBox(fields.title, this);
   auto* layout = new QVBoxLayout(box);
   group.buttons = new QButtonGroup(box);
   group.buttons->setObjectName(QString("units%1").arg(static_cast<int>(group.quantity)));
-  const auto names = app::UnitChoiceNames(group.quantity, stored_.useSquareSymbol);
+  const auto names = config::UnitChoiceNames(group.quantity, stored_.useSquareSymbol);
   for (std::size_t code = 0; code < names.size(); ++code) {
     auto* button = new QRadioButton(FromCp1252(names[code]), box);
     group.buttons->addButton(button, static_cast<int>(code));
     layout->addWidget(button);
   }
-  if (app::HasCustomUnit(group.quantity)) {
+  if (config::HasCustomUnit(group.quantity)) {
     auto* custom = new QRadioButton("Custom unit:", box);
     group.buttons->addButton(custom, static_cast<int>(names.size()));
     group.customName = new QLineEdit(box);
@@ -116,13 +116,13 @@ QWidget* CUnits::BuildGroup(Group& group) {
   return box;
 }
 
-void CUnits::Show(const app::UnitChoices& choices) {
+void CUnits::Show(const config::UnitChoices& choices) {
   showing_ = true;
-  app::UnitChoices copy = choices;
+  config::UnitChoices copy = choices;
   for (Group& group : groups_) {
     const ChoiceFields fields = FieldsOf(copy, group.quantity);
-    const int listed = static_cast<int>(app::UnitChoiceNames(group.quantity, true).size());
-    const int code = ShownCode(*fields.code, listed, app::HasCustomUnit(group.quantity));
+    const int listed = static_cast<int>(config::UnitChoiceNames(group.quantity, true).size());
+    const int code = ShownCode(*fields.code, listed, config::HasCustomUnit(group.quantity));
     if (QAbstractButton* button = group.buttons->button(code)) button->setChecked(true);
     if (group.customName) {
       group.customName->setText(FromCp1252(*fields.name));
@@ -150,7 +150,7 @@ void CUnits::Changed() {
 }
 
 bool CUnits::Apply() {
-  app::UnitChoices choices = stored_;
+  config::UnitChoices choices = stored_;
   for (Group& group : groups_) {
     const ChoiceFields fields = FieldsOf(choices, group.quantity);
     *fields.code = group.buttons->checkedId() < 0 ? *fields.code : group.buttons->checkedId();
@@ -163,7 +163,7 @@ bool CUnits::Apply() {
   choices.useSquareSymbol = !plainSquares_->isChecked();
 
   bool written = true;
-  const app::UnitFactors factors = app::ApplyUnitChoices(platform::IniFile(iniPath_), choices, &written);
+  const config::UnitFactors factors = config::ApplyUnitChoices(platform::IniFile(iniPath_), choices, &written);
   if (!written) {
     ShowNotWritten(prompt_);
     return false;

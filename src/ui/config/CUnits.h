@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Units.h"
+#include "config/Units.h"
 #include "ui/config/ConfigPage.h"
 
 class QButtonGroup;
@@ -23,10 +23,10 @@ class CUnits : public ConfigPage {
  public:
   struct Hooks {
     std::function<bool()> defineTestOpen;
-    std::function<void(const app::UnitChoices&, const app::UnitFactors&)> applied;
+    std::function<void(const config::UnitChoices&, const config::UnitFactors&)> applied;
   };
 
-  CUnits(std::string iniPath, platform::Prompt& prompt, app::UnitChoices current, Hooks hooks,
+  CUnits(std::string iniPath, platform::Prompt& prompt, config::UnitChoices current, Hooks hooks,
          QWidget* parent = nullptr);
 
   bool changed() const override { return changed_; }
@@ -37,19 +37,19 @@ class CUnits : public ConfigPage {
 
  private:
   struct Group {
-    app::Quantity quantity;
+    config::Quantity quantity;
     QButtonGroup* buttons = nullptr;
     QLineEdit* customName = nullptr;
     QLineEdit* customConversion = nullptr;
   };
   QWidget* BuildGroup(Group& group);
-  void Show(const app::UnitChoices& choices);
+  void Show(const config::UnitChoices& choices);
   // A change the operator made: refused while a definition window is open.
   void Changed();
 
   std::string iniPath_;
   platform::Prompt& prompt_;
-  app::UnitChoices stored_;
+  config::UnitChoices stored_;
   Hooks hooks_;
   std::array<Group, kQuantities> groups_;
   QCheckBox* plainSquares_ = nullptr;

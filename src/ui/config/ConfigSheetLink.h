@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
-#include "app/Units.h"
 #include "chamber/ChannelLabels.h"
+#include "config/Settings.h"
+#include "config/Units.h"
 
-namespace kelvora::app { class Security; }
+namespace kelvora::security { class Security; }
 
 class QWidget;
 
@@ -26,14 +26,14 @@ enum class ConfigPageId {
 };
 
 struct ConfigSheetLink {
-  app::Security* security = nullptr;    // null: the pages apply without a check
-  app::UnitChoices unitChoices;
-  app::Calibration calibration;
+  security::Security* security = nullptr;    // null: the pages apply without a check
+  config::UnitChoices unitChoices;
+  config::Calibration calibration;
   // A profile definition window is open: the units page refuses changes.
   std::function<bool()> defineTestOpen;
-  std::function<void(const app::UnitChoices& choices, const app::UnitFactors& factors)> unitsApplied;
+  std::function<void(const config::UnitChoices& choices, const config::UnitFactors& factors)> unitsApplied;
   std::function<void(const chamber::ChannelLabels& labels)> labelsApplied;
-  std::function<void(const app::Calibration& calibration, bool iepeChanged)> calibrationApplied;
+  std::function<void(const config::Calibration& calibration, bool iepeChanged)> calibrationApplied;
   // The current RMS reading of vibration input `channel` (0-based); nullopt while no
   // measurement device is present, which disables input calibration.
   std::function<std::optional<double>(int channel)> vibrationRms;

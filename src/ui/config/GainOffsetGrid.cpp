@@ -49,10 +49,10 @@ bool GainOffsetGrid::Read(platform::Prompt& prompt, std::array<double, 16>& gain
 
 void GainOffsetGrid::AddToRow(int channel, QWidget* widget) { grid_->addWidget(widget, channel, 3); }
 
-bool ApplyGainsAndOffsets(platform::Prompt& prompt, const std::string& iniPath, app::Calibration& calibration,
-                          const std::function<bool(app::Calibration&)>& read,
-                          bool (*write)(const platform::IniFile&, const app::Calibration&)) {
-  app::Calibration next = calibration;
+bool ApplyGainsAndOffsets(platform::Prompt& prompt, const std::string& iniPath, config::Calibration& calibration,
+                          const std::function<bool(config::Calibration&)>& read,
+                          bool (*write)(const platform::IniFile&, const config::Calibration&)) {
+  config::Calibration next = calibration;
   if (!read(next)) return false;
   if (!write(platform::IniFile(iniPath), next)) {
     ShowNotWritten(prompt);

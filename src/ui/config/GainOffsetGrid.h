@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 #include "daq/CalibrationPages.h"
 
@@ -50,8 +50,8 @@ class GainOffsetGrid : public QGroupBox {
 // Applying a page of such columns: `read` fills a copy of the working calibration from
 // the page, `write` stores it, and only then does the copy become the working one. False
 // (with the message shown) when an entry was refused or chamber.ini was not written.
-bool ApplyGainsAndOffsets(platform::Prompt& prompt, const std::string& iniPath, app::Calibration& calibration,
-                          const std::function<bool(app::Calibration&)>& read,
-                          bool (*write)(const platform::IniFile&, const app::Calibration&));
+bool ApplyGainsAndOffsets(platform::Prompt& prompt, const std::string& iniPath, config::Calibration& calibration,
+                          const std::function<bool(config::Calibration&)>& read,
+                          bool (*write)(const platform::IniFile&, const config::Calibration&));
 
 }  // namespace kelvora::ui

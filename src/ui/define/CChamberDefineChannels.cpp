@@ -73,14 +73,14 @@ CChamberDefineTempChannels::CChamberDefineTempChannels(chamber::CChamberDoc& doc
 void CChamberDefineTempChannels::Load() {
   enabled_->Show(doc_.tempInUse);
   // The type belongs to the machine's inputs, not to one profile: kept in chamber.ini.
-  const int stored = app::ChamberIni(doc_.context().folders).GetInt("System Parameters", kThermocoupleKey, 5);
+  const int stored = config::ChamberIni(doc_.context().folders).GetInt("System Parameters", kThermocoupleKey, 5);
   const int item = type_->findData(stored);
   type_->setCurrentIndex(item >= 0 ? item : type_->findData(5));   // any other value is type T
 }
 
 bool CChamberDefineTempChannels::Accept() {
   if (enabled_->Store(doc_.tempInUse)) doc_.SetModified();
-  const platform::IniFile ini = app::ChamberIni(doc_.context().folders);
+  const platform::IniFile ini = config::ChamberIni(doc_.context().folders);
   const int chosen = type_->currentData().toInt();
   if (ini.GetInt("System Parameters", kThermocoupleKey, 5) != chosen) {
     ini.WriteInt("System Parameters", kThermocoupleKey, chosen);

@@ -22,9 +22,9 @@ std::array<float*, 4> LimitFields(chamber::CChamberDoc& doc) {
 
 CChamberDefineLimits::CChamberDefineLimits(chamber::CChamberDoc& doc, platform::Prompt& prompt, QWidget* parent)
     : DefinePage(doc, prompt, parent) {
-  const app::UnitFactors& u = doc.context().units;
-  const std::string units[] = {u.Name(app::Quantity::Acceleration) + " rms", u.Name(app::Quantity::Temperature),
-                               u.Name(app::Quantity::Temperature), u.Name(app::Quantity::Humidity)};
+  const config::UnitFactors& u = doc.context().units;
+  const std::string units[] = {u.Name(config::Quantity::Acceleration) + " rms", u.Name(config::Quantity::Temperature),
+                               u.Name(config::Quantity::Temperature), u.Name(config::Quantity::Humidity)};
   auto* group = new QGroupBox("Program Values:", this);
   auto* form = new QFormLayout(group);
   for (std::size_t i = 0; i < fields_.size(); ++i) {

@@ -17,9 +17,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Settings.h"
 #include "automation/OscivaneTestFile.h"
 #include "chamber/ChamberDoc.h"
+#include "config/Settings.h"
 #include "platform/Log.h"
 #include "platform/Prompt.h"
 #include "ui/define/DemandPreview.h"
@@ -212,7 +212,7 @@ void CChamberDefineTable::ChooseVibrationTest(int row) {
   if (row < 0 || row >= doc_.pointCount) return;
   const std::string current = model_->table().Text(row, chamber::SegmentColumn::VibTest);
   const platform::FileChoice choice =
-      automation::OscivaneTestChoice(current, rememberedTest_, app::ChamberIni(doc_.context().folders),
+      automation::OscivaneTestChoice(current, rememberedTest_, config::ChamberIni(doc_.context().folders),
                                      doc_.context().folders.data, row, doc_.pointCount);
   const std::optional<std::string> file = prompt_.ChooseFile(choice);
   if (!file) return;

@@ -58,17 +58,17 @@ void DemandPreview::Redraw() {
   const int n = std::max(demand.count, 0);
   std::vector<double> x(static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j) x[static_cast<std::size_t>(j)] = demand.time[j];
-  const app::UnitFactors& units = doc_.context().units;
+  const config::UnitFactors& units = doc_.context().units;
   struct Trace {
     const chamber::SampleArray& values;
-    app::Quantity quantity;
+    config::Quantity quantity;
     const char* name;
     QColor color;
   };
   const Trace traces[] = {
-      {demand.temperature, app::Quantity::Temperature, "Temperature", QColor(200, 0, 0)},
-      {demand.humidity, app::Quantity::Humidity, "Humidity", QColor(0, 0, 200)},
-      {demand.vibration, app::Quantity::Acceleration, "Vibration", QColor(0, 140, 0)},
+      {demand.temperature, config::Quantity::Temperature, "Temperature", QColor(200, 0, 0)},
+      {demand.humidity, config::Quantity::Humidity, "Humidity", QColor(0, 0, 200)},
+      {demand.vibration, config::Quantity::Acceleration, "Vibration", QColor(0, 140, 0)},
   };
   chart_->ClearSeries();
   double low = std::numeric_limits<double>::max();

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "app/GraphColorKeys.h"
+#include "config/GraphColorKeys.h"
 #include "ui/graphs/GraphPalette.h"
 
 namespace kelvora::ui {
@@ -35,11 +35,11 @@ QComboBox* PaletteBox(int current, QWidget* parent) {
 
 }  // namespace
 
-CGraphColors::CGraphColors(const app::GraphColors& colors, QWidget* parent) : QDialog(parent), initial_(colors) {
+CGraphColors::CGraphColors(const config::GraphColors& colors, QWidget* parent) : QDialog(parent), initial_(colors) {
   setWindowTitle("Graph Colors");
   auto* columns = new QHBoxLayout;
-  app::GraphColors copy = colors;
-  const auto fields = app::GraphColorFields(copy);
+  config::GraphColors copy = colors;
+  const auto fields = config::GraphColorFields(copy);
   // Three columns: the frame and lines, the sixteen channels, the data fields.
   constexpr std::size_t kFirstChannel = 12, kFirstDataField = 28;
   QFormLayout* form = nullptr;
@@ -61,9 +61,9 @@ CGraphColors::CGraphColors(const app::GraphColors& colors, QWidget* parent) : QD
   layout->addWidget(buttons);
 }
 
-app::GraphColors CGraphColors::colors() const {
-  app::GraphColors result = initial_;
-  const auto fields = app::GraphColorFields(result);
+config::GraphColors CGraphColors::colors() const {
+  config::GraphColors result = initial_;
+  const auto fields = config::GraphColorFields(result);
   for (std::size_t i = 0; i < fields.size() && i < boxes_.size(); ++i) {
     *fields[i].value = boxes_[i]->currentData().toInt();
   }

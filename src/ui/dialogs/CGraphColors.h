@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 class QComboBox;
 
@@ -14,15 +14,15 @@ class CGraphColors : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CGraphColors(const app::GraphColors& colors, QWidget* parent = nullptr);
+  explicit CGraphColors(const config::GraphColors& colors, QWidget* parent = nullptr);
 
   // The choices as they stand (a colour number outside the palette is kept as it was).
-  app::GraphColors colors() const;
+  config::GraphColors colors() const;
   // The choice box of a key, such as "Demand Line"; null for an unknown key.
   QComboBox* choice(const QString& key) const;
 
  private:
-  app::GraphColors initial_;
+  config::GraphColors initial_;
   std::vector<QComboBox*> boxes_;   // in the order of GraphColorFields
 };
 

@@ -9,14 +9,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/Security.h"
-#include "app/Settings.h"
 #include "automation/ScheduleFile.h"
 #include "automation/TestSchedule.h"
+#include "config/Settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
 #include "platform/Prompt.h"
+#include "security/Security.h"
 #include "station/ChamberStation.h"
 
 namespace kelvora::ui {
@@ -55,10 +55,10 @@ int CScheduleLoop::count() const { return count_->value(); }
 int CScheduleLoop::target() const { return target_->value(); }
 
 CShakerTestSchedule::CShakerTestSchedule(station::ChamberStation& station, platform::Prompt& prompt,
-                                         app::Security* security, QWidget* parent)
+                                         security::Security* security, QWidget* parent)
     : QDialog(parent), station_(station), prompt_(prompt), security_(security) {
   setWindowTitle("Kelvora Test Schedule");
-  const platform::IniFile ini = app::ChamberIni(station_.context().folders);
+  const platform::IniFile ini = config::ChamberIni(station_.context().folders);
   rows_ = automation::ScheduleList::FromStored(ini);
   lastFolder_ = FolderOf(station_.LastChamberTest());
 
@@ -162,7 +162,7 @@ void CShakerTestSchedule::MoveDown() {
 }
 
 bool CShakerTestSchedule::Store() {
-  if (rows_.Store(app::ChamberIni(station_.context().folders))) return true;
+  if (rows_.Store(config::ChamberIni(station_.context().folders))) return true;
   prompt_.Show("The test schedule could not be saved in chamber.ini.", "Error", platform::Buttons::Ok,
                platform::Icon::Error);
   return false;

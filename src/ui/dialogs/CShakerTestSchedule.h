@@ -11,7 +11,7 @@ class QLabel;
 class QListWidget;
 class QSpinBox;
 
-namespace kelvora::app { class Security; }
+namespace kelvora::security { class Security; }
 namespace kelvora::platform { class Prompt; struct FileChoice; }
 namespace kelvora::station { class ChamberStation; }
 
@@ -35,7 +35,7 @@ class CShakerTestSchedule : public QDialog {
   Q_OBJECT
 
  public:
-  CShakerTestSchedule(station::ChamberStation& station, platform::Prompt& prompt, app::Security* security,
+  CShakerTestSchedule(station::ChamberStation& station, platform::Prompt& prompt, security::Security* security,
                       QWidget* parent = nullptr);
 
   QListWidget* list() const { return list_; }
@@ -62,7 +62,7 @@ class CShakerTestSchedule : public QDialog {
 
   station::ChamberStation& station_;
   platform::Prompt& prompt_;
-  app::Security* security_;
+  security::Security* security_;
   automation::ScheduleList rows_;
   std::string lastFolder_;
   QListWidget* list_;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/Settings.h"
 #include "chamber/ChamberDoc.h"
 #include "chamber/RunEngine.h"
+#include "config/Settings.h"
 #include "platform/Text.h"
 
 namespace kelvora::ui {
@@ -19,7 +19,7 @@ double HeldToLimit(double rate, double limit) { return limit > 0.0 ? std::min(ra
 }  // namespace
 
 ManualEditState ManualEditStateFrom(chamber::RunEngine& engine,
-                                    const app::GlobalSettings& settings) {
+                                    const config::GlobalSettings& settings) {
   const chamber::CChamberDoc& doc = engine.doc();
   ManualEditState state;
   state.setPoints = {SetPointText(engine.currentTempSP()), SetPointText(engine.currentHumiditySP()),

@@ -3,7 +3,7 @@
 // the start-up settings.
 #include "ui/dialogs/ManualEditInput.h"
 
-namespace kelvora::app { struct GlobalSettings; }
+namespace kelvora::config { struct GlobalSettings; }
 namespace kelvora::chamber { class RunEngine; }
 
 namespace kelvora::ui {
@@ -12,6 +12,6 @@ namespace kelvora::ui {
 // limit is above 0; the events of the last poll; the aux labels; the driver's
 // capabilities as the document holds them; the dew-point mode and offset.
 ManualEditState ManualEditStateFrom(chamber::RunEngine& engine,
-                                    const app::GlobalSettings& settings);
+                                    const config::GlobalSettings& settings);
 
 }  // namespace kelvora::ui

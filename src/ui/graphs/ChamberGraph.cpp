@@ -199,7 +199,7 @@ void CChamberGraph::Fill(int columns) {
   }
   chart_->SetLegendNotes(notes);
 
-  const app::GraphColors& colors = environment_.colors;
+  const config::GraphColors& colors = environment_.colors;
   const bool mono = settings_.blackAndWhite;
   ChartColors chartColors;
   chartColors.plotBackground = mono ? QColor(Qt::white) : PaletteColor(colors.mainGraph);
@@ -466,7 +466,7 @@ void CChamberGraph::RefreshDataBottom() {
   strip_->setVisible(settings_.dataAtBottom);
   if (!settings_.dataAtBottom) return;
   if (bottomKind_ != settings_.kind) LoadDataBottomLayout();
-  const app::GraphColors& colors = environment_.colors;
+  const config::GraphColors& colors = environment_.colors;
   for (int i = 0; i < kDataBottomFields; ++i) {
     QLabel* label = fields_[static_cast<std::size_t>(i)];
     label->setText(FromCp1252(DataBottomText(bottom_[static_cast<std::size_t>(i)], doc_, environment_.units)));

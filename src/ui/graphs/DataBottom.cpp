@@ -12,7 +12,7 @@
 namespace kelvora::ui {
 namespace {
 
-using app::Quantity;
+using config::Quantity;
 using platform::FormatC;
 
 constexpr const char* kKindNames[kDataBottomKinds] = {
@@ -55,7 +55,7 @@ const char* DataBottomKindName(int kind) {
 }
 
 std::string DataBottomText(const DataBottomField& field, const chamber::CChamberDoc& doc,
-                           const app::UnitFactors& units) {
+                           const config::UnitFactors& units) {
   const char* temperatureUnit = units.Name(Quantity::Temperature).c_str();
   const char* accelerationUnit = units.Name(Quantity::Acceleration).c_str();
   const std::size_t t = Index(field.channel, chamber::kTempChannels);

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/Units.h"
+#include "config/Units.h"
 
 namespace kelvora::chamber { class CChamberDoc; }
 namespace kelvora::platform { class MachineStore; }
@@ -26,7 +26,7 @@ const char* DataBottomKindName(int kind);
 
 // The text of one field (Windows-1252, like the units' names).
 std::string DataBottomText(const DataBottomField& field, const chamber::CChamberDoc& doc,
-                           const app::UnitFactors& units);
+                           const config::UnitFactors& units);
 
 // The strip's layout for a graph kind: the stored one, else a first choice of readings,
 // time, profile and stop code (also when there is no store).

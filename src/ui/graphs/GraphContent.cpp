@@ -9,7 +9,7 @@
 namespace kelvora::ui {
 namespace {
 
-using app::Quantity;
+using config::Quantity;
 using chamber::CChamberDoc;
 
 constexpr float kNoLimit = 9999.9f;

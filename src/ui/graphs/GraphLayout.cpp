@@ -28,7 +28,7 @@ bool SaveTestGraphLayout(const platform::MachineStore& store, int number, const 
   for (int i = 0; i < count; ++i) {
     const GraphWindowLayout& w = layout.graphs[static_cast<std::size_t>(i)];
     ok = store.SetBinary(key, GraphName(i + 1), EncodeGraphSettings(w.settings)) && ok;
-    ok = store.SetBinary(key, PlacementName(i + 1), app::EncodeWindowPlacement(w.placement)) && ok;
+    ok = store.SetBinary(key, PlacementName(i + 1), config::EncodeWindowPlacement(w.placement)) && ok;
   }
   // Windows of an earlier, larger layout are not left to come back.
   for (int i = count; i < before; ++i) {
@@ -51,7 +51,7 @@ std::optional<TestGraphLayout> LoadTestGraphLayout(const platform::MachineStore&
     const auto placementBytes = store.GetBinary(key, PlacementName(i));
     if (!record || !placementBytes) continue;
     const auto settings = DecodeGraphSettings(*record);
-    const auto placement = app::ParseWindowPlacement(*placementBytes);
+    const auto placement = config::ParseWindowPlacement(*placementBytes);
     if (!settings || !placement) continue;
     layout.graphs.push_back(GraphWindowLayout{*settings, *placement});
   }
@@ -59,14 +59,14 @@ std::optional<TestGraphLayout> LoadTestGraphLayout(const platform::MachineStore&
   return layout;
 }
 
-std::optional<app::WindowPlacement> LoadBigDisplayPlacement(const platform::MachineStore& store, int number) {
+std::optional<config::WindowPlacement> LoadBigDisplayPlacement(const platform::MachineStore& store, int number) {
   const auto bytes = store.GetBinary(GraphLayoutKey(number), kBigDisplay);
   if (!bytes) return std::nullopt;
-  return app::ParseWindowPlacement(*bytes);
+  return config::ParseWindowPlacement(*bytes);
 }
 
-bool SaveBigDisplayPlacement(const platform::MachineStore& store, int number, const app::WindowPlacement& placement) {
-  return store.SetBinary(GraphLayoutKey(number), kBigDisplay, app::EncodeWindowPlacement(placement));
+bool SaveBigDisplayPlacement(const platform::MachineStore& store, int number, const config::WindowPlacement& placement) {
+  return store.SetBinary(GraphLayoutKey(number), kBigDisplay, config::EncodeWindowPlacement(placement));
 }
 
 bool ForgetBigDisplayPlacement(const platform::MachineStore& store, int number) {

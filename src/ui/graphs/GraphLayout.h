@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WindowPlacement.h"
+#include "config/WindowPlacement.h"
 #include "ui/graphs/GraphSettings.h"
 
 namespace kelvora::platform { class MachineStore; }
@@ -19,13 +19,13 @@ inline constexpr int kMaxSavedGraphWindows = 64;
 struct GraphWindowLayout {
   GraphSettings settings;
   // Inside the graph area; show state 1 normal, 2 minimised, 3 maximised.
-  app::WindowPlacement placement;
+  config::WindowPlacement placement;
 };
 
 struct TestGraphLayout {
   std::vector<GraphWindowLayout> graphs;
   // Show state 1 when the big display was open, 0 when it was closed there.
-  std::optional<app::WindowPlacement> bigDisplay;
+  std::optional<config::WindowPlacement> bigDisplay;
 };
 
 std::string GraphLayoutKey(int number);
@@ -39,8 +39,8 @@ std::optional<TestGraphLayout> LoadTestGraphLayout(const platform::MachineStore&
 
 // The big display's saved placement alone (it is also written when the operator closes
 // the window, with show state 0).
-std::optional<app::WindowPlacement> LoadBigDisplayPlacement(const platform::MachineStore& store, int number);
-bool SaveBigDisplayPlacement(const platform::MachineStore& store, int number, const app::WindowPlacement& placement);
+std::optional<config::WindowPlacement> LoadBigDisplayPlacement(const platform::MachineStore& store, int number);
+bool SaveBigDisplayPlacement(const platform::MachineStore& store, int number, const config::WindowPlacement& placement);
 bool ForgetBigDisplayPlacement(const platform::MachineStore& store, int number);
 
 }  // namespace kelvora::ui

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "app/Settings.h"
-#include "app/Units.h"
+#include "config/Settings.h"
+#include "config/Units.h"
 
 namespace kelvora::platform { class MachineStore; }
 
@@ -48,8 +48,8 @@ struct GraphSettings {
 
 // What the graphs read from outside the document: units, colours and the edition.
 struct GraphEnvironment {
-  app::UnitFactors units;
-  app::GraphColors colors;
+  config::UnitFactors units;
+  config::GraphColors colors;
   int vendor = 0;                       // editions 3 and 4 show the vibration link's unit
   std::string humidityName = "Humidity";
   std::string vibrationLinkUnit;        // the vibration application's unit text
@@ -61,7 +61,7 @@ struct GraphEnvironment {
 
 // The environment from the start-up settings (the humidity loop's label names the
 // humidity quantity).
-inline GraphEnvironment GraphEnvironmentFrom(const app::GlobalSettings& settings) {
+inline GraphEnvironment GraphEnvironmentFrom(const config::GlobalSettings& settings) {
   GraphEnvironment env;
   env.units = settings.units;
   env.colors = settings.graphColors;
