@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "cli/CliCommand.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
+#include "platform/StandardFolders.h"
 
 namespace kelvora::cli {
 
@@ -33,12 +33,6 @@ void PrintUsage() {
   for (const auto& command : commands) {
     std::fprintf(stderr, "  %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
   }
-}
-
-std::filesystem::path ExecutableFolder() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : self.parent_path();
 }
 
 }  // namespace
@@ -93,7 +87,7 @@ int main(int argc, char** argv) {
 
   platform::MachineStore machine(platform::MachineStore::DefaultFile());
   platform::StderrPrompt prompt(answer);
-  auto loaded = app::LoadGlobalSettings(machine, cli::ExecutableFolder(), dataPath);
+  auto loaded = app::LoadGlobalSettings(machine, platform::StateFolder(), dataPath);
   app::ReportStartupProblems(loaded, machine.file(), prompt);
   cli::CliContext context{loaded.folders, loaded.settings, &machine, &prompt, dataPath};
   std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
