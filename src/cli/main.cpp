@@ -13,6 +13,7 @@
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "platform/StandardFolders.h"
+#include "version/Version.h"
 
 namespace kelvora::cli {
 
@@ -25,7 +26,8 @@ namespace {
 
 void PrintUsage() {
   std::fprintf(stderr,
-               "usage: kelvora-cli [--data-path DIR] [--answer yes|no|cancel] COMMAND [ARGS]\n\n"
+               "usage: kelvora-cli [--data-path DIR] [--answer yes|no|cancel] COMMAND [ARGS]\n"
+               "       kelvora-cli --help | --version\n\n"
                "commands:\n");
   auto commands = CommandRegistry();
   std::sort(commands.begin(), commands.end(),
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
       }
     } else if (a == "-h" || a == "--help") {
       cli::PrintUsage();
+      return 0;
+    } else if (a == "--version") {
+      const std::string_view version = ProgramVersion();
+      std::printf("kelvora-cli %.*s\n", static_cast<int>(version.size()), version.data());
       return 0;
     } else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "kelvora-cli: unknown option %s\n", a.c_str());
