@@ -1,7 +1,9 @@
 // A headless dry run through the running-chamber assembly, as `kelvora-cli run` does on
 // the simulated chamber: the whole profile on a virtual clock, the chamber's polls
 // served between ticks. The goal is a 24-hour profile in under a second and a cost per
-// simulated hour that stays flat up to a week.
+// simulated hour that stays flat up to a week; with the simulated measurement device (4
+// accelerometers at 51200 samples/s in blocks of 65536, 16 thermocouples, in lock step
+// with the clock) a 24-hour profile in under two minutes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,8 +21,10 @@ namespace {
 
 using namespace kelvora;
 
-// A profile of `hours`: 24 ramps between -20 and 60 degrees, saved at its end only.
-std::string WriteProfile(const std::filesystem::path& folder, const config::Folders& folders, double hours) {
+// A profile of `hours`: 24 ramps between -20 and 60 degrees, saved at its end only;
+// with the device, every thermocouple and the first four accelerometers in use.
+std::string WriteProfile(const std::filesystem::path& folder, const config::Folders& folders, double hours,
+                         bool withDevice) {
   chamber::ChamberDocContext context;
   context.folders = folders;
   chamber::CChamberDoc doc(context);
@@ -35,12 +39,17 @@ std::string WriteProfile(const std::filesystem::path& folder, const config::Fold
   doc.dataFolder = (folder / "out").string();
   doc.saveAfterSegment = doc.saveAfterCompression = 0;
   doc.saveAfterTest = 1;
+  if (withDevice) {
+    doc.tempInUse.fill(1);
+    doc.sampleRate = 51200.0f;
+    doc.blockLength = 65536;
+  }
   const std::string path = (folder / "bench.qcp").string();
   doc.SaveProfileFile(path);
   return path;
 }
 
-void BM_DryRunThroughStation(benchmark::State& state) {
+void DryRun(benchmark::State& state, bool withDevice) {
   const double hours = static_cast<double>(state.range(0));
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kelvora-bench-station";
   std::filesystem::remove_all(folder);
@@ -48,8 +57,14 @@ void BM_DryRunThroughStation(benchmark::State& state) {
   config::Folders folders;
   folders.data = folder.string() + "/";
   folders.program = folders.data;
-  platform::IniFile(folder / "chamber.ini").WriteInt("Communication", "Controller Type", 3);
-  const std::string profile = WriteProfile(folder, folders, hours);
+  platform::IniFile ini(folder / "chamber.ini");
+  ini.WriteInt("Communication", "Controller Type", 3);
+  if (withDevice) {
+    ini.WriteString("System Parameters", "Measurement Backend", "simulated");
+    ini.WriteString("System Parameters", "VIB0", "SimDAQ1");
+    ini.WriteString("System Parameters", "TEMP0", "SimDAQ2");
+  }
+  const std::string profile = WriteProfile(folder, folders, hours, withDevice);
   platform::RecordingPrompt prompt;
   long ticks = 0;
   for (auto _ : state) {
@@ -60,7 +75,7 @@ void BM_DryRunThroughStation(benchmark::State& state) {
     context.prompt = &prompt;
     context.clock = &clock;
     context.dispatcher = &queue;
-    context.inlineSimulatedPolls = true;
+    context.lockStep = true;
     station::ChamberStation station(context);
     station.OpenTestFile(profile, true);
     station.StartFromBeginning();
@@ -76,6 +91,10 @@ void BM_DryRunThroughStation(benchmark::State& state) {
       benchmark::Counter(hours, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   std::filesystem::remove_all(folder);
 }
+void BM_DryRunThroughStation(benchmark::State& state) { DryRun(state, false); }
+void BM_DryRunWithMeasurementDevice(benchmark::State& state) { DryRun(state, true); }
+
 BENCHMARK(BM_DryRunThroughStation)->Arg(1)->Arg(24)->Arg(72)->Arg(168)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DryRunWithMeasurementDevice)->Arg(1)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

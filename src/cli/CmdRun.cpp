@@ -231,7 +231,7 @@ int RunCommand(CliContext& context, const std::vector<std::string>& args) {
   stationContext.clock = clock.get();
   stationContext.dispatcher = &queue;
   stationContext.randomSeed = options->seed;
-  stationContext.inlineSimulatedPolls = simulated;
+  stationContext.lockStep = simulated;
   station::ChamberStation station(std::move(stationContext));
   std::printf("controller: %s\n", station.controllerDescription().c_str());
   std::optional<daq::DigitalInputFile> inputs;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,9 @@
 #include "config/Settings.h"
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
+#include "platform/StandardFolders.h"
 #include "station/StartupChecks.h"
+#include "version/Version.h"
 
 namespace kelvora::cli {
 
@@ -25,7 +26,8 @@ namespace {
 
 void PrintUsage() {
   std::fprintf(stderr,
-               "usage: kelvora-cli [--data-path DIR] [--answer yes|no|cancel] COMMAND [ARGS]\n\n"
+               "usage: kelvora-cli [--data-path DIR] [--answer yes|no|cancel] COMMAND [ARGS]\n"
+               "       kelvora-cli --help | --version\n\n"
                "commands:\n");
   auto commands = CommandRegistry();
   std::sort(commands.begin(), commands.end(),
@@ -33,12 +35,6 @@ void PrintUsage() {
   for (const auto& command : commands) {
     std::fprintf(stderr, "  %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
   }
-}
-
-std::filesystem::path ExecutableFolder() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : self.parent_path();
 }
 
 }  // namespace
@@ -69,6 +65,10 @@ int main(int argc, char** argv) {
     } else if (a == "-h" || a == "--help") {
       cli::PrintUsage();
       return 0;
+    } else if (a == "--version") {
+      const std::string_view version = ProgramVersion();
+      std::printf("kelvora-cli %.*s\n", static_cast<int>(version.size()), version.data());
+      return 0;
     } else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "kelvora-cli: unknown option %s\n", a.c_str());
       cli::PrintUsage();
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
   platform::MachineStore machine(platform::MachineStore::DefaultFile());
   platform::StderrPrompt prompt(answer);
-  auto loaded = config::LoadGlobalSettings(machine, cli::ExecutableFolder(), dataPath);
+  auto loaded = config::LoadGlobalSettings(machine, platform::StateFolder(), dataPath);
   station::ReportStartupProblems(loaded, machine.file(), prompt);
   cli::CliContext context{loaded.folders, loaded.settings, &machine, &prompt, dataPath};
   std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());

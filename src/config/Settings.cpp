@@ -1,8 +1,5 @@
 #include "config/Settings.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "config/GraphColorKeys.h"
 #include "platform/Log.h"
 #include "platform/MachineStore.h"
+#include "platform/StandardFolders.h"
 #include "platform/Text.h"
 
 namespace kelvora::config {
@@ -27,8 +25,6 @@ using platform::ParseIntLikeAtoi;
 constexpr char kMachineKey[] = "";
 constexpr std::size_t kApplicationNameBuffer = 256;
 constexpr std::size_t kLoopLabelBuffer = 20;
-// Where the program folder goes when neither the store nor the executable gives one.
-constexpr char kFallbackProgramFolder[] = "/opt/kelvora/";
 
 constexpr char kSystemParameters[] = "System Parameters";
 
@@ -37,20 +33,14 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return ".";
-}
-
-std::string FindProgramFolder(const MachineStore& machine, const std::filesystem::path& executableFolder) {
+// "System File Path" when the store names one; otherwise the user's state folder, not
+// written back, so nothing is ever written beside an installed executable and the default
+// follows $XDG_STATE_HOME.
+std::string FindProgramFolder(const MachineStore& machine, const std::filesystem::path& stateFolder) {
   if (auto stored = machine.GetString(kMachineKey, "System File Path"); stored && !stored->empty()) {
     return WithSlash(*stored);
   }
-  std::string folder = executableFolder.empty() ? std::string(kFallbackProgramFolder)
-                                                : WithSlash(executableFolder.string());
-  machine.SetString(kMachineKey, "System File Path", folder);
-  return folder;
+  return WithSlash(stateFolder.string());
 }
 
 std::string FindDataFolder(const MachineStore& machine, const std::string& dataPathOverride) {
@@ -63,7 +53,7 @@ std::string FindDataFolder(const MachineStore& machine, const std::string& dataP
   if (auto stored = machine.GetString(kMachineKey, "Data Path"); stored && !stored->empty()) {
     return WithSlash(*stored);
   }
-  std::string folder = WithSlash(HomeFolder()) + "Kelvora/";
+  std::string folder = WithSlash(platform::HomeFolder().string()) + "Kelvora/";
   machine.SetString(kMachineKey, "Data Path", folder);
   return folder;
 }
@@ -148,7 +138,7 @@ OutputScale DeriveOutputScale(double v1, double v2, double gRms1, double gRms2) 
   return scale;
 }
 
-LoadResult LoadGlobalSettings(const MachineStore& machine, const std::filesystem::path& executableFolder,
+LoadResult LoadGlobalSettings(const MachineStore& machine, const std::filesystem::path& stateFolder,
                               const std::string& dataPathOverride) {
   LoadResult result;
   GlobalSettings& s = result.settings;
@@ -162,7 +152,7 @@ LoadResult LoadGlobalSettings(const MachineStore& machine, const std::filesystem
     s.applicationName = name->substr(0, kApplicationNameBuffer - 1);
   }
 
-  result.folders.program = FindProgramFolder(machine, executableFolder);
+  result.folders.program = FindProgramFolder(machine, stateFolder);
   result.folders.data = FindDataFolder(machine, dataPathOverride);
   EnsureFolder(result.folders.data);
   const IniFile ini = ChamberIni(result.folders);

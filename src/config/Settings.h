@@ -17,7 +17,7 @@ namespace kelvora::config {
 
 // Folders end with "/" (the Windows program's "\").
 struct Folders {
-  std::string program;
+  std::string program;   // where the logs go; created by the first log written there
   std::string data;
 };
 
@@ -91,11 +91,12 @@ struct LoadResult {
   std::vector<std::string> unreadable;
 };
 
-// Finds the folders (deriving and writing back what is missing) and reads every
-// start-up setting in the stored order. `executableFolder` stands in for the help
-// file's folder; `dataPathOverride` (the CLI's --data-path) wins over the store.
+// Finds the folders and reads every start-up setting in the stored order. The program
+// folder (where the logs go) is "System File Path" when the store names one, else
+// `stateFolder` (platform::StateFolder() in the programs). The data folder is "Data Path",
+// else ~/Kelvora/, written back; `dataPathOverride` (--data-path) wins over the store.
 LoadResult LoadGlobalSettings(const platform::MachineStore& machine,
-                              const std::filesystem::path& executableFolder,
+                              const std::filesystem::path& stateFolder,
                               const std::string& dataPathOverride = {});
 
 // Reads [System Calibration] (the start-up loader and the calibration pages).

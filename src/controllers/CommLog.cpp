@@ -1,5 +1,6 @@
 #include "controllers/CommLog.h"
 
+#include <filesystem>
 #include <system_error>
 
 #include "platform/Log.h"
@@ -11,6 +12,7 @@ std::unique_ptr<CommLog> CommLog::OpenIfEnabled(const platform::IniFile& ini,
   if (ini.GetInt("System Parameters", "Debug Communications", 0) == 0) return nullptr;
   std::filesystem::path path = folder / "debug.txt";
   std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
   std::filesystem::remove(path, ignored);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {

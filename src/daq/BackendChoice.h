@@ -17,6 +17,9 @@ struct SimulatedWorld {
   // The run's clock: blocks arrive at the real block rate on this clock (scaled in dry
   // runs). Null: the steady clock.
   platform::Clock* clock = nullptr;
+  // A dry run on a virtual clock: no threads of the device's own; the thread that moves
+  // the clock serves the blocks as they fall due (DaqBackend::ServeDueEvents).
+  bool lockStep = false;
   // The chamber's air temperature in °C, which the thermocouples follow; called from
   // the back end's thread, so it must be safe to call from there.
   std::function<double()> airTemperature;

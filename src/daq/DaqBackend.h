@@ -118,6 +118,20 @@ class DaqBackend {
   // The text of the last error on this thread, with its details.
   virtual std::string GetExtendedErrorInfo() = 0;
   virtual std::string GetErrorString(DaqStatus code) = 0;
+
+  // Lock step, for dry runs on a virtual clock. A back end that makes its samples itself
+  // can be made to run without threads of its own: ServeDueEvents then fires, on the
+  // calling thread, the every-N-samples callbacks of every block acquired by the clock's
+  // present time, so blocks arrive exactly at the run's time whatever the speed.
+  virtual bool InLockStep() const { return false; }
+  virtual void ServeDueEvents() {}
+  // The next read of `task` starts `samplesPerChannel` before the newest sample acquired;
+  // the samples before are passed over and, on a back end that makes them, never made
+  // (the vendor's read position relative to the most recent sample). A back end without
+  // lock step keeps its read position.
+  virtual DaqStatus ReadFromNewest(TaskHandle /*task*/, std::uint64_t /*samplesPerChannel*/) {
+    return daqmx::kSuccess;
+  }
 };
 
 }  // namespace kelvora::daq

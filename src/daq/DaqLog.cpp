@@ -1,6 +1,7 @@
 #include "daq/DaqLog.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Text.h"
@@ -28,7 +29,13 @@ std::string DaqLogLineNow(std::string_view context, std::string_view message) {
 bool AppendDaqLogLine(const std::string& path, std::string_view line) {
   if (path.empty()) return false;
   std::ofstream file(path, std::ios::binary | std::ios::app);
-  if (!file) return false;
+  if (!file) {
+    // The log's folder (the user's state folder by default) may not exist yet.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    file.open(path, std::ios::binary | std::ios::app);
+    if (!file) return false;
+  }
   file.write(line.data(), static_cast<std::streamsize>(line.size()));
   file.close();
   return !file.fail();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -103,12 +104,15 @@ struct AcquisitionTask : TaskBase {
   std::atomic<double> rate{0.0};
   std::atomic<bool> dataReady{false};
   std::atomic<int> received{0}, missed{0}, read{0};
+  // Lock step: blocks announced and not read yet (guarded); the reader takes the newest.
+  int unreadBlocks = 0;
 
   AcquisitionTask(const char* read, const char* timeout, const char* config, const char* completed)
       : readContext(read), timeoutText(timeout), configContext(config), completedContext(completed) {}
 
   void ResetCounters() {
     dataReady = false;
+    unreadBlocks = 0;
     received = 0;
     missed = 0;
     read = 0;
@@ -200,6 +204,12 @@ struct DaqSystem::State {
 
   std::string deviceList;
   std::vector<std::string> devices;
+
+  // Lock step: no worker and no callback threads; Serve does the worker's part on the
+  // thread that moves the run's clock.
+  bool lockStep = false;
+  std::optional<std::chrono::milliseconds> retryAt;   // lock step: after a failed configuration
+  unsigned failedGeneration = 0;
 
   std::atomic<bool> stopRequested{false};
   std::atomic<unsigned> requests{0};
@@ -461,6 +471,25 @@ struct DaqSystem::State {
     return !stopRequested;
   }
 
+  // The worker's loop in lock step, one step per tick: a pending request is configured
+  // at once, a failed one again after the retry pause (or a newer request).
+  void Serve(std::chrono::milliseconds now) {
+    if (!configureEvent.IsSet()) return;
+    const unsigned generation = requests.load();
+    if (retryAt && now < *retryAt && generation == failedGeneration) return;
+    requestEvent.Clear();
+    if (!ConfigureAll()) {
+      retryAt = now + std::chrono::duration_cast<std::chrono::milliseconds>(kRetryPause);
+      failedGeneration = generation;
+      return;
+    }
+    retryAt.reset();
+    if (requests.load() == generation) {
+      configured = true;
+      configureEvent.Clear();
+    }
+  }
+
   void Work() {
     while (!stopRequested) {
       if (Event::WaitAny({&stopEvent, &configureEvent}, kRequestPoll) != 1) continue;
@@ -490,6 +519,18 @@ struct DaqSystem::State {
     if (t.handle.load() == 0 || !t.running || !t.dataReady) return 0;
     std::unique_lock lock(t.mutex, std::defer_lock);
     if (!lock.try_lock_for(kReaderLockWait) || !t.dataReady) return 0;
+    if (t.unreadBlocks > 0) {
+      // Lock step: only the newest of the blocks announced since the last read is made.
+      t.unreadBlocks = 0;
+      const TaskHandle task = t.handle.load();
+      backend->ReadFromNewest(task, static_cast<std::uint64_t>(t.blockSize.load()));
+      if (const DaqStatus status = ReadBlock(t, task); status < 0) {
+        t.dataReady = false;
+        lock.unlock();
+        Log(t.readContext, t.error.Text());
+        return t.error.Take();
+      }
+    }
     const auto block = static_cast<std::size_t>(t.blockSize.load());
     const long end = std::min<long>(channelLimit, static_cast<long>(destinations));
     for (int i = std::max(0, -firstChannel); i < kBufferChannels && firstChannel + i < end; ++i)
@@ -511,24 +552,41 @@ struct DaqSystem::State {
     }
     const TaskHandle task = t.handle.load();
     if (task == 0) return;
-    const int block = t.blockSize.load();
-    std::fill(t.buffer.begin(), t.buffer.end(), 0.0);
-    std::int32_t read = 0;
-    const DaqStatus status = backend->ReadAnalogF64(task, block, 0.0, daqmx::kGroupByChannel, t.buffer.data(),
-                                                    static_cast<std::uint32_t>(t.buffer.size()), read);
+    if (lockStep) {
+      // The reader makes the block when it takes it: blocks that are overwritten
+      // unread before then cost nothing.
+      ++t.received;
+      ++t.unreadBlocks;
+      t.dataReady = true;
+      return;
+    }
+    const DaqStatus status = ReadBlock(t, task);
     if (status == daqmx::kSuccess) {
       ++t.received;
       t.dataReady = true;
       return;
     }
+    if (status < 0) {
+      lock.unlock();
+      Log(t.readContext, t.error.Text());
+    }
+  }
+
+  // Reads one block of `task` into the buffer (its lock held). An error is recorded for
+  // the reader, a warning's text kept for the report.
+  DaqStatus ReadBlock(AcquisitionTask& t, TaskHandle task) {
+    std::fill(t.buffer.begin(), t.buffer.end(), 0.0);
+    std::int32_t read = 0;
+    const DaqStatus status = backend->ReadAnalogF64(task, t.blockSize.load(), 0.0, daqmx::kGroupByChannel,
+                                                    t.buffer.data(), static_cast<std::uint32_t>(t.buffer.size()), read);
+    if (status == daqmx::kSuccess) return status;
     const std::string text = ExtendedErrorText(status);
     if (status > 0) {
       t.error.SetText(text);
-      return;
+    } else {
+      t.error.Record(status, text);
     }
-    t.error.Record(status, text);
-    lock.unlock();
-    Log(t.readContext, text);
+    return status;
   }
 
   void OnDone(AcquisitionTask& t, DaqStatus status) {
@@ -658,13 +716,18 @@ DaqSystem::DaqSystem(std::unique_ptr<DaqBackend> backend, std::string logPath, b
     s_->deviceList.clear();
   }
   s_->devices = SplitDeviceList(s_->deviceList);
-  s_->worker = std::thread([state = s_.get()] { state->Work(); });
+  s_->lockStep = s_->backend->InLockStep();
+  if (!s_->lockStep) s_->worker = std::thread([state = s_.get()] { state->Work(); });
 }
 
 DaqSystem::~DaqSystem() {
   s_->stopRequested = true;
   s_->stopEvent.Set();
-  if (s_->worker.joinable()) s_->worker.join();
+  if (s_->worker.joinable()) {
+    s_->worker.join();
+  } else {
+    s_->StopAll();
+  }
   while (s_->callbacksRunning.load() > 0) std::this_thread::sleep_for(1ms);
   // Every task is cleared: no callback can arrive any more.
   s_->backend.reset();
@@ -721,6 +784,14 @@ void DaqSystem::RequestConfigure() {
   s_->configureEvent.Set();
   s_->requestEvent.Set();
 }
+
+void DaqSystem::Serve(std::chrono::milliseconds now) {
+  if (!s_->lockStep) return;
+  s_->Serve(now);
+  s_->backend->ServeDueEvents();
+}
+
+bool DaqSystem::inLockStep() const { return s_->lockStep; }
 
 int DaqSystem::GetVibration(std::span<const std::span<float>> dest, int firstChannel, int channelLimit) {
   return s_->TakeBlock(s_->vib, dest.size(), firstChannel, channelLimit,

@@ -6,6 +6,7 @@
 // the user-interface thread collects the newest vibration block and temperatures,
 // drives the output and reads the inputs. Errors and events go to a text log.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -62,6 +63,12 @@ class DaqSystem {
   void SetLogPath(std::string path);
   // The worker stops and configures every task again.
   void RequestConfigure();
+  // Lock step (a back end that makes its samples on a virtual clock, DaqBackend::
+  // InLockStep): there is no worker. The thread that moves the clock calls this before
+  // each tick: it configures what was asked for and takes the blocks due by `now` (the
+  // clock's monotonic time); each block is made when a reader takes it. Otherwise nothing.
+  void Serve(std::chrono::milliseconds now);
+  bool inLockStep() const;
 
   // Readers (user-interface thread). 1: data copied; 0: nothing new (or no task, or the
   // lock was not had within 100 ms); otherwise a pending error code, reported once.

@@ -65,6 +65,11 @@ bool WaitFor(std::condition_variable& changed, std::unique_lock<std::mutex>& loc
   return changed.wait_for(lock, std::chrono::duration<double>(std::min(timeoutSeconds, 1e6)), ready);
 }
 
+// Samples per block: the every-N-samples count, else a tenth of a second.
+std::uint64_t BlockSamples(std::uint32_t everyN, double rate) {
+  return everyN > 0 ? everyN : std::max<std::uint64_t>(1, static_cast<std::uint64_t>(rate / 10.0));
+}
+
 }  // namespace
 
 struct PacedBackend::Channel {
@@ -97,6 +102,7 @@ struct PacedBackend::Task {
   platform::Clock::Duration start{0};
   std::uint64_t acquired = 0;   // samples per channel acquired since the start
   std::uint64_t readPosition = 0;
+  std::uint64_t blocksFired = 0;
   std::thread pacer;
 
   bool Input() const { return !channels.empty() && IsInput(channels.front().info.kind); }
@@ -108,7 +114,8 @@ struct PacedBackend::Task {
   }
 };
 
-PacedBackend::PacedBackend(platform::Clock* clock) : clock_(clock ? clock : &realClock_) {}
+PacedBackend::PacedBackend(platform::Clock* clock, bool lockStep)
+    : clock_(clock ? clock : &realClock_), lockStep_(lockStep) {}
 
 PacedBackend::~PacedBackend() {
   std::map<TaskHandle, std::shared_ptr<Task>> tasks;
@@ -177,7 +184,10 @@ DaqStatus PacedBackend::StartTask(TaskHandle handle) {
     task->start = clock_->Monotonic();
     task->acquired = 0;
     task->readPosition = 0;
-    task->pacer = std::thread([this, task, generation = task->generation] { Pace(task, generation); });
+    task->blocksFired = 0;
+    if (!lockStep_) {
+      task->pacer = std::thread([this, task, generation = task->generation] { Pace(task, generation); });
+    }
   }
   return daqmx::kSuccess;
 }
@@ -454,43 +464,48 @@ DaqStatus PacedBackend::RegisterDoneEvent(TaskHandle handle, DoneCallback callba
   });
 }
 
+bool PacedBackend::FireDueBlocks(Task& task, std::unique_lock<std::mutex>& lock, std::uint64_t generation,
+                                 platform::Clock::Duration now) {
+  const double rate = task.rate;
+  const std::uint64_t block = BlockSamples(task.everyN, rate);
+  const std::uint64_t buffer = std::max(task.bufferSamples, block);
+  const std::uint64_t backlog = std::max<std::uint64_t>(1, buffer / block);
+  const auto alive = [&] { return !task.stopping && task.generation == generation; };
+  const double elapsed = std::chrono::duration<double>(now - task.start).count();
+  const auto due = static_cast<std::uint64_t>(std::max(0.0, elapsed) * rate) / block;
+  if (due <= task.blocksFired) return false;
+  std::uint64_t fire = due - task.blocksFired;
+  // Behind by more than the buffer holds (a reader slower than a fast clock): the
+  // oldest blocks are lost, as on a device whose buffer overflowed.
+  if (fire > backlog) {
+    task.blocksFired = due - backlog;
+    fire = backlog;
+  }
+  task.acquired = due * block;
+  if (task.acquired - task.readPosition > buffer) task.readPosition = task.acquired - buffer;
+  task.changed.notify_all();
+  const SamplesCallback callback = task.everyNCallback;
+  for (; fire > 0 && alive(); --fire) {
+    ++task.blocksFired;
+    if (!callback) continue;
+    lock.unlock();
+    callback();
+    lock.lock();
+  }
+  return true;
+}
+
 void PacedBackend::Pace(const std::shared_ptr<Task>& task, std::uint64_t generation) {
   // On the steady clock the wait can last until the next block is due (a stop wakes
   // it); any other clock may run ahead of real time, so it is looked at every slice.
   const bool realTime = dynamic_cast<platform::RealClock*>(clock_) != nullptr;
   std::unique_lock lock(task->mutex);
-  const double rate = task->rate;
-  const std::uint64_t block = task->everyN > 0 ? task->everyN : std::max<std::uint64_t>(1, rate / 10.0);
-  const std::uint64_t buffer = std::max(task->bufferSamples, block);
-  const std::uint64_t backlog = std::max<std::uint64_t>(1, buffer / block);
   const auto alive = [&] { return !task->stopping && task->generation == generation; };
-  std::uint64_t blocks = 0;
+  const std::uint64_t block = BlockSamples(task->everyN, task->rate);
   while (alive()) {
     const auto now = clock_->Monotonic();
-    const double elapsed = std::chrono::duration<double>(now - task->start).count();
-    const auto due = static_cast<std::uint64_t>(std::max(0.0, elapsed) * rate) / block;
-    if (due > blocks) {
-      std::uint64_t fire = due - blocks;
-      // Behind by more than the buffer holds (a reader slower than a fast clock): the
-      // oldest blocks are lost, as on a device whose buffer overflowed.
-      if (fire > backlog) {
-        blocks = due - backlog;
-        fire = backlog;
-      }
-      task->acquired = due * block;
-      if (task->acquired - task->readPosition > buffer) task->readPosition = task->acquired - buffer;
-      task->changed.notify_all();
-      const SamplesCallback callback = task->everyNCallback;
-      for (; fire > 0 && alive(); --fire) {
-        ++blocks;
-        if (!callback) continue;
-        lock.unlock();
-        callback();
-        lock.lock();
-      }
-      continue;
-    }
-    const double nextSeconds = static_cast<double>((blocks + 1) * block) / rate;
+    if (FireDueBlocks(*task, lock, generation, now)) continue;
+    const double nextSeconds = static_cast<double>((task->blocksFired + 1) * block) / task->rate;
     const auto nextDue = task->start + std::chrono::duration_cast<platform::Clock::Duration>(
                                            std::chrono::duration<double>(nextSeconds)) +
                          platform::Clock::Duration(1);
@@ -498,6 +513,26 @@ void PacedBackend::Pace(const std::shared_ptr<Task>& task, std::uint64_t generat
     const auto wait = realTime ? remaining : std::min<platform::Clock::Duration>(remaining, kPaceSlice);
     task->changed.wait_for(lock, wait, [&] { return !alive(); });
   }
+}
+
+void PacedBackend::ServeDueEvents() {
+  if (!lockStep_) return;
+  std::vector<std::shared_ptr<Task>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [handle, task] : tasks_) tasks.push_back(task);
+  }
+  const auto now = clock_->Monotonic();
+  for (const auto& task : tasks) {
+    std::unique_lock lock(task->mutex);
+    if (task->running && task->timed) FireDueBlocks(*task, lock, task->generation, now);
+  }
+}
+
+DaqStatus PacedBackend::ReadFromNewest(TaskHandle handle, std::uint64_t samplesPerChannel) {
+  return WithSampleClock(handle, "ReadFromNewest", [&](Task& task) {
+    task.readPosition = task.acquired - std::min(task.acquired, samplesPerChannel);
+  });
 }
 
 DaqStatus PacedBackend::ReadAnalogF64(TaskHandle handle, std::int32_t samplesPerChannel, double timeoutSeconds,

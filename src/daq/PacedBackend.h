@@ -6,6 +6,8 @@
 // for each block, so a dry run at many times real time gets its blocks as much faster.
 // Samples are made when they are read: a derived back end supplies one InputSignal per
 // input channel, the digital-input word and what becomes of an output value.
+// In lock step (dry runs on a virtual clock) there is no pacing thread: the thread that
+// moves the clock fires the due blocks' callbacks itself (ServeDueEvents).
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -44,7 +46,7 @@ class PacedBackend : public DaqBackend {
   static constexpr std::chrono::milliseconds kPaceSlice{5};
 
   // Null clock: the steady clock.
-  explicit PacedBackend(platform::Clock* clock);
+  explicit PacedBackend(platform::Clock* clock, bool lockStep = false);
   // Stops every task (the pacing threads are joined).
   ~PacedBackend() override;
   PacedBackend(const PacedBackend&) = delete;
@@ -101,6 +103,10 @@ class PacedBackend : public DaqBackend {
   std::string GetExtendedErrorInfo() final;
   std::string GetErrorString(DaqStatus code) final;
 
+  bool InLockStep() const final { return lockStep_; }
+  void ServeDueEvents() final;
+  DaqStatus ReadFromNewest(TaskHandle task, std::uint64_t samplesPerChannel) final;
+
   // Which channels a property call applies to (all inputs, or one kind), and whether it
   // changes the property (refused while the task runs).
   struct Access {
@@ -148,9 +154,14 @@ class PacedBackend : public DaqBackend {
                         T Channel::*field, T& value);
   DaqStatus Stop(const std::shared_ptr<Task>& task);
   void Pace(const std::shared_ptr<Task>& task, std::uint64_t generation);
+  // Fires the callbacks of the blocks acquired by `now` and not fired yet (the task's
+  // lock held, released around each callback); false when none was due.
+  bool FireDueBlocks(Task& task, std::unique_lock<std::mutex>& lock, std::uint64_t generation,
+                     platform::Clock::Duration now);
 
   platform::RealClock realClock_;
   platform::Clock* clock_;
+  const bool lockStep_;
   std::mutex mutex_;   // guards the task table
   std::map<TaskHandle, std::shared_ptr<Task>> tasks_;
   TaskHandle nextHandle_ = 1;

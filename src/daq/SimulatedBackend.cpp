@@ -42,7 +42,7 @@ class ThermocoupleSignal final : public InputSignal {
 
 }  // namespace
 
-SimulatedBackend::SimulatedBackend(SimulatedWorld world) : PacedBackend(world.clock), world_(std::move(world)) {
+SimulatedBackend::SimulatedBackend(SimulatedWorld world) : PacedBackend(world.clock, world.lockStep), world_(std::move(world)) {
   if (auto spectrum = ParseVibrationSpectrum(world_.vibrationSpectrum)) {
     spectrum_ = std::move(*spectrum);
   } else {

@@ -1,17 +1,16 @@
 #pragma once
-// The report templates a fresh data folder gets, in the template folder of chamber
-// documents: one for a profile before its test and "Test Report.rtf" for a finished
-// test with its graphs.
+// The report templates a fresh data folder gets: the files shipped in the program's
+// shared folder under "templates/Chamber/" (one for a profile before its test, and
+// "Test Report.rtf" for a finished test with its graphs).
+#include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace kelvora::output {
 
-std::string_view ProfileReportTemplate();
-std::string_view TestReportTemplate();
-
-// Writes each template that is missing from "<data>Templates/Chamber/"; an operator's
-// edited template is never replaced. False when one could not be written.
+// Copies each shipped template that is missing from "<data>Templates/Chamber/"; an
+// operator's edited template is never replaced. False, with a line in the log, when the
+// shipped templates cannot be found or one could not be copied.
 bool InstallReportTemplates(const std::string& dataFolder);
+bool InstallReportTemplates(const std::string& dataFolder, const std::filesystem::path& shippedFolder);
 
 }  // namespace kelvora::output

@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 #include "platform/Log.h"
+#include "platform/StandardFolders.h"
 #include "platform/Text.h"
 
 // The file is a small text format in the spirit of a registry export:
@@ -334,10 +335,8 @@ std::filesystem::path MachineStore::DefaultFile() {
     folder = home;
   } else if (auto xdg = fromEnv("XDG_CONFIG_HOME"); !xdg.empty()) {
     folder = std::filesystem::path(xdg) / "kelvora";
-  } else if (auto user = fromEnv("HOME"); !user.empty()) {
-    folder = std::filesystem::path(user) / ".config" / "kelvora";
   } else {
-    folder = std::filesystem::path(".config") / "kelvora";
+    folder = HomeFolder() / ".config" / "kelvora";
   }
   return folder / "machine.reg";
 }

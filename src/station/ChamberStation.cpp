@@ -107,7 +107,7 @@ void ChamberStation::CreateDriver() {
   context.clock = ctx_.clock;
   context.randomSeed = ctx_.randomSeed;
   driverHost_ = std::make_unique<controllers::DriverHost>(context);
-  driverHost_->SetServeSimulatedInline(ctx_.inlineSimulatedPolls);
+  driverHost_->SetServeSimulatedInline(ctx_.lockStep);
   driverHost_->SetPollDoneHandler([this] { OnControllerPoll(); });
   driverHost_->Create();
   // An unknown controller type or a missing device must not pass for a working chamber.
@@ -235,6 +235,8 @@ void ChamberStation::ApplyMeasurementSetup() {
   }
   MeasurementSeatContext context;
   context.clock = ctx_.clock;
+  context.lockStep = ctx_.lockStep;
+  context.randomSeed = ctx_.randomSeed;
   context.logPath = ctx_.folders.program + "NIcDaq.txt";
   context.chamberIniPath = iniPath;
   context.measurement = MakeMeasurementContext();
@@ -428,6 +430,7 @@ bool ChamberStation::MayClose() const { return !engine_ || chamber::MayCloseAppl
 // ---- the main cycle ----
 
 void ChamberStation::Tick() {
+  if (measurement_) measurement_->Serve();
   cycle_->Tick();
   if (inlinePolls_) inlinePolls_->Serve();
 }

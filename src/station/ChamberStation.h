@@ -41,9 +41,10 @@ struct StationContext {
   platform::Clock* clock = nullptr;            // the run's time, and the simulated chamber's pacing
   platform::Dispatcher* dispatcher = nullptr;  // brings poll-done notifications to the ticking thread
   unsigned randomSeed = 1;                     // the simulated chamber's random source
-  // Serve the simulated chamber's polls on the ticking thread (headless dry runs on a
-  // virtual clock) instead of on its worker.
-  bool inlineSimulatedPolls = false;
+  // A headless dry run on a virtual clock: the simulated chamber's polls and the
+  // simulated measurement device are served on the ticking thread, in step with the
+  // clock, instead of on threads of their own.
+  bool lockStep = false;
 };
 
 // The seats later parts plug into; every one may stay empty.

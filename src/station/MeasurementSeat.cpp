@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "daq/DaqSystem.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
@@ -55,11 +56,16 @@ bool MeasurementSeat::Apply(const MeasurementSetup& setup, const config::Calibra
   return true;
 }
 
+void MeasurementSeat::Serve() {
+  if (device_ && ctx_.clock) device_->Serve(ctx_.clock->Monotonic());
+}
+
 void MeasurementSeat::MakeDevice(const MeasurementSetup& setup, const config::Calibration& calibration) {
-  daq::SimulatedWorld world;
+  daq::SimulatedWorld world = daq::StoredSimulatedWorld(ctx_.chamberIniPath);
   world.clock = ctx_.clock;
+  world.lockStep = ctx_.lockStep;
+  world.seed = ctx_.randomSeed;
   world.airTemperature = [air = airTemperature_] { return air->load(); };
-  world.digitalInputsFile = setup.simulatedInputsFile;
   std::string notice;
   std::unique_ptr<daq::DaqBackend> backend = daq::MakeDaqBackend({setup.backend, setup.replayFile}, world, notice);
   if (!notice.empty()) {

@@ -37,6 +37,9 @@ MeasurementSetup StoredMeasurementSetup(const std::string& chamberIniPath, const
 
 struct MeasurementSeatContext {
   platform::Clock* clock = nullptr;        // the simulated device's pacing
+  // A dry run on a virtual clock: the simulated device runs in step with it (Serve).
+  bool lockStep = false;
+  unsigned randomSeed = 1;                 // the simulated device's noise
   std::string logPath;                     // the device log, "NIcDaq.txt" in the program folder
   std::string chamberIniPath;
   daq::MeasurementContext measurement;
@@ -55,6 +58,9 @@ class MeasurementSeat {
   // changed. The update's settings are read again every time. True when the device was
   // (re)configured.
   bool Apply(const MeasurementSetup& setup, const config::Calibration& calibration);
+
+  // Lock step: before each tick, the device's configuration and the blocks due by now.
+  void Serve();
 
   // The chamber's air temperature (°C) the simulated thermocouples follow; any thread.
   void SetAirTemperature(double celsius) { airTemperature_->store(celsius); }

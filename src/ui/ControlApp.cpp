@@ -22,6 +22,7 @@
 #include "platform/MachineStore.h"
 #include "platform/Prompt.h"
 #include "platform/ScaledClock.h"
+#include "platform/StandardFolders.h"
 #include "platform/Text.h"
 #include "security/Security.h"
 #include "station/CommandLine.h"
@@ -82,8 +83,7 @@ CControlApp::~CControlApp() {
 
 void CControlApp::LoadSettings() {
   machine_ = std::make_unique<platform::MachineStore>(platform::MachineStore::DefaultFile());
-  const std::filesystem::path exeFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-  loaded_ = config::LoadGlobalSettings(*machine_, exeFolder, options_.dataPath);
+  loaded_ = config::LoadGlobalSettings(*machine_, platform::StateFolder(), options_.dataPath);
   std::error_code ec;
   std::filesystem::create_directories(loaded_.folders.data, ec);
   output::InstallReportTemplates(loaded_.folders.data);

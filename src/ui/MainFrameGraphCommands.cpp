@@ -20,10 +20,6 @@
 #include "ui/graphs/CursorWindow.h"
 #include "ui/graphs/GraphOutput.h"
 
-#ifndef KELVORA_VERSION
-#define KELVORA_VERSION "development"
-#endif
-
 namespace kelvora::ui {
 namespace {
 
@@ -212,7 +208,7 @@ void CMainFrame::OnAbout() {
                       "even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See "
                       "<a href=\"https://www.gnu.org/licenses/gpl-3.0.html\">the GNU General Public License</a> "
                       "for details.</p>")
-                  .arg(name.toHtmlEscaped(), QString(KELVORA_VERSION)));
+                  .arg(name.toHtmlEscaped(), QCoreApplication::applicationVersion().toHtmlEscaped()));
   box.exec();
 }
 

@@ -62,7 +62,7 @@ struct RunFixture {
     c.prompt = &prompt;
     c.clock = &clock;
     c.dispatcher = &queue;
-    c.inlineSimulatedPolls = true;
+    c.lockStep = true;
     station = std::make_unique<station::ChamberStation>(c);
     OscivaneLinkContext l;
     l.vendor = vendor;

@@ -55,7 +55,7 @@ class StationFixture {
       c.prompt = &prompt;
       c.clock = &clock;
       c.dispatcher = &queue;
-      c.inlineSimulatedPolls = true;
+      c.lockStep = true;
       station = std::make_unique<station::ChamberStation>(std::move(c));
     }
     return *station;

@@ -34,7 +34,7 @@ TEST_F(CliSettings, PrintsTheLoadedSettingsAsOneJsonObject) {
   const json s = Settings();
   ASSERT_TRUE(s.is_object());
   EXPECT_EQ(s["dataFolder"], data().string() + "/");
-  EXPECT_EQ(s["programFolder"], KELVORA_BIN_DIR "/");
+  EXPECT_EQ(s["programFolder"], (root / "state" / "kelvora").string() + "/");
   EXPECT_EQ(s["units"]["names"]["temperature"], "\u00B0C");
   EXPECT_EQ(s["units"]["names"]["spectralDensity"], "G\u00B2/Hz");
   EXPECT_EQ(s["units"]["acceleration"], 1.0);

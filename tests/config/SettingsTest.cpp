@@ -7,6 +7,7 @@
 
 #include "config/GraphColorKeys.h"
 #include "platform/MachineStore.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace kelvora::config {
@@ -22,12 +23,7 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(data());
-    const char* home = std::getenv("HOME");
-    savedHome_ = home ? std::optional<std::string>(home) : std::nullopt;
-    setenv("HOME", (root / "home").c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedHome_) setenv("HOME", savedHome_->c_str(), 1); else unsetenv("HOME");
+    env.Set("HOME", (root / "home").string());
   }
 
   std::filesystem::path data() const { return root / "data"; }
@@ -36,28 +32,28 @@ class SettingsTest : public ::testing::Test {
   // A store that points at the test's data folder, as after a first start.
   LoadResult Load() {
     machine.SetString("", "Data Path", dataFolder());
-    return LoadGlobalSettings(machine, "/opt/kelvora/bin");
+    return LoadGlobalSettings(machine, kState);
   }
   IniFile ini() const { return IniFile(data() / "chamber.ini"); }
 
+  static constexpr char kState[] = "/home/op/.local/state/kelvora";
   TempFolder root;
   MachineStore machine{root / "config" / "machine.reg"};
-
- private:
-  std::optional<std::string> savedHome_;
+  test::ScopedEnv env;
 };
 
-TEST_F(SettingsTest, EmptyStoreDerivesBothFoldersWritesThemBackAndReadsThemNextTime) {
-  const LoadResult first = LoadGlobalSettings(machine, "/opt/kelvora/bin");
+TEST_F(SettingsTest, EmptyStoreLogsToTheStateFolderAndDerivesTheDataFolder) {
+  const LoadResult first = LoadGlobalSettings(machine, kState);
   const std::string home = (root / "home").string();
-  EXPECT_EQ(first.folders.program, "/opt/kelvora/bin/");
+  EXPECT_EQ(first.folders.program, "/home/op/.local/state/kelvora/");
   EXPECT_EQ(first.folders.data, home + "/Kelvora/");
-  EXPECT_EQ(machine.GetString("", "System File Path"), "/opt/kelvora/bin/");
+  // The state folder is not written back, so it follows $XDG_STATE_HOME from then on;
+  // the data folder is, as before.
+  EXPECT_EQ(machine.GetString("", "System File Path"), std::nullopt);
   EXPECT_EQ(machine.GetString("", "Data Path"), home + "/Kelvora/");
   EXPECT_TRUE(std::filesystem::is_directory(home + "/Kelvora"));
-  // The next start, from elsewhere, keeps the stored folders.
-  const LoadResult second = LoadGlobalSettings(machine, "/usr/local/bin");
-  EXPECT_EQ(second.folders.program, "/opt/kelvora/bin/");
+  const LoadResult second = LoadGlobalSettings(machine, "/var/lib/lab/kelvora");
+  EXPECT_EQ(second.folders.program, "/var/lib/lab/kelvora/");
   EXPECT_EQ(second.folders.data, home + "/Kelvora/");
 }
 
@@ -65,7 +61,7 @@ TEST_F(SettingsTest, StoredFoldersWithoutFinalSlashWork) {
   machine.SetString("", "System File Path", "/srv/kelvora");
   machine.SetString("", "Data Path", data().string());
   Ini("[Labels]\r\nLoop1=Chamber\r\n");
-  const LoadResult r = LoadGlobalSettings(machine, "/elsewhere");
+  const LoadResult r = LoadGlobalSettings(machine, kState);
   EXPECT_EQ(r.folders.program, "/srv/kelvora/");
   EXPECT_EQ(r.folders.data, dataFolder());
   EXPECT_EQ(r.settings.loopLabels[0], "Chamber");
@@ -79,13 +75,13 @@ TEST_F(SettingsTest, DataPathOverrideWinsAndIsNotStored) {
   const auto other = root / "other";
   std::filesystem::create_directories(other);
   WriteBytes(other / "chamber.ini", "[System Parameters]\r\nDew Offset=1.5\r\n");
-  const LoadResult r = LoadGlobalSettings(machine, "/opt/kelvora/bin", other.string());
+  const LoadResult r = LoadGlobalSettings(machine, kState, other.string());
   EXPECT_EQ(r.folders.data, other.string() + "/");
   EXPECT_DOUBLE_EQ(r.settings.dewOffset, 1.5);
   EXPECT_EQ(machine.GetString("", "Data Path"), "/stored/data/");
   // Also with an empty store: the override is not written as the derived folder.
   MachineStore empty(root / "empty" / "machine.reg");
-  LoadGlobalSettings(empty, "/opt/kelvora/bin", other.string());
+  LoadGlobalSettings(empty, kState, other.string());
   EXPECT_FALSE(empty.GetString("", "Data Path"));
 }
 
@@ -250,10 +246,10 @@ TEST_F(SettingsTest, DamagedStoreAndBadLinesGiveDefaultsNotACrash) {
   WriteBytes(machine.file(), std::string("\x01\x02 not a store", 15));
   Ini("[System Parameters\r\n=x\r\nDew Offset=abc\r\nno equals sign\r\n[Labels]\r\nLoop1=" +
       std::string(5000, 'x') + "\r\n");
-  const LoadResult r = LoadGlobalSettings(machine, "/opt/kelvora/bin", data().string());
+  const LoadResult r = LoadGlobalSettings(machine, kState, data().string());
   EXPECT_EQ(r.settings.dewOffset, 0.0);
   EXPECT_EQ(r.settings.loopLabels[0], std::string(19, 'x'));
-  EXPECT_EQ(r.folders.program, "/opt/kelvora/bin/");
+  EXPECT_EQ(r.folders.program, "/home/op/.local/state/kelvora/");
 }
 
 }  // namespace

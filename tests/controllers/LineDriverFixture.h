@@ -1,7 +1,7 @@
 #pragma once
 // A line-oriented driver against a ScriptedPeer on a pseudo-terminal. The test thread
 // plays the driver's worker (Configure, OpenPort, then Poll as it likes), so every
-// poll's commands are complete when Poll returns.
+// poll's commands are complete when Poll returns; the line reads at the peer's pace.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,46 +10,23 @@
 
 #include "controllers/SerialController.h"
 #include "platform/SerialPortSetup.h"
+#include "support/PacedLine.h"
 #include "support/Pty.h"
 #include "support/ScriptedPeer.h"
 #include "TestFolder.h"
 
 namespace kelvora::test {
 
-// The driver's own line with shorter read time-outs, so a silent peer costs tens of
-// milliseconds per read instead of seconds; bytes cross the pseudo-terminal unchanged.
-class QuickLine final : public platform::SerialLine {
- public:
-  explicit QuickLine(std::unique_ptr<platform::SerialLine> inner) : inner_(std::move(inner)) {
-    SetTimeouts({});
-  }
-  bool IsOpen() const override { return inner_->IsOpen(); }
-  bool Configure(const platform::LineSettings& settings) override {
-    return inner_->Configure(settings);
-  }
-  void SetTimeouts(const platform::Timeouts& requested) override {
-    platform::Timeouts t = requested;
-    t.readIntervalMs = 15;
-    t.readPerByteMs = 0;
-    t.readConstantMs = 60;
-    inner_->SetTimeouts(t);
-  }
-  void Purge() override { inner_->Purge(); }
-  long Write(std::span<const std::uint8_t> bytes) override { return inner_->Write(bytes); }
-  std::string Read(std::size_t maxBytes) override { return inner_->Read(maxBytes); }
-  void Close() override { inner_->Close(); }
-
- private:
-  std::unique_ptr<platform::SerialLine> inner_;
-};
-
-inline controllers::ControllerContext PtyContext(const TestFolder& folder, bool quick = true) {
+// The driver's settings pointing at a pseudo-terminal. With `pace`, the driver's line
+// reads at the peer's pace (PacedLine): a silent peer costs no read time-out and a busy
+// machine cannot make an answered read time out; without, it keeps its own time-outs.
+inline controllers::ControllerContext PtyContext(const TestFolder& folder, LinePace* pace = nullptr) {
   controllers::ControllerContext context;
   context.iniFile = folder.ini();
   context.programFolder = folder.path();
-  if (quick) {
-    context.openLine = [](const platform::PortSettings& settings) {
-      return std::make_unique<QuickLine>(platform::OpenConfiguredPort(settings));
+  if (pace != nullptr) {
+    context.openLine = [pace](const platform::PortSettings& settings) {
+      return std::make_unique<PacedLine>(platform::OpenConfiguredPort(settings), *pace);
     };
   }
   return context;
@@ -59,11 +36,11 @@ template <class Driver>
 class LineDriverTest : public ::testing::Test {
  protected:
   // `responder` plays the controller; the driver is opened on the pseudo-terminal.
-  void Open(Responder responder, bool quick = true) {
+  void Open(Responder responder) {
     ASSERT_TRUE(pty_.ok()) << pty_.error();
     folder_.WriteIni("[Communication]\nComm Device=" + pty_.slavePath() + "\n");
     peer_ = std::make_unique<ScriptedPeer>(pty_.masterFd(), std::move(responder));
-    driver_ = std::make_unique<Driver>(PtyContext(folder_, quick));
+    driver_ = std::make_unique<Driver>(PtyContext(folder_, &peer_->pace()));
     driver_->Configure();
     driver_->OpenPort();
   }

@@ -37,7 +37,7 @@ TEST_P(LineDriversFromFactory, PollsItsControllerOnItsWorker) {
   ScriptedPeer peer(pty.masterFd(), table.AsResponder());
 
   platform::QueueDispatcher dispatcher;
-  controllers::ControllerContext context = PtyContext(folder, /*quick=*/false);
+  controllers::ControllerContext context = PtyContext(folder);
   context.dispatcher = &dispatcher;
   controllers::DriverHost host(context);
   int polls = 0;
@@ -77,7 +77,7 @@ TEST_P(LineDriversFromFactory, StopDuringASilentPollReturnsSoon) {
   folder.WriteIni("[Communication]\nController Type=" + std::to_string(c.type) +
                   "\nComm Device=" + pty.slavePath() + "\n");
   ScriptedPeer peer(pty.masterFd(), [](const std::string&) { return std::nullopt; });
-  controllers::DriverHost host(PtyContext(folder, /*quick=*/false));
+  controllers::DriverHost host(PtyContext(folder));
   host.Create();
   ASSERT_TRUE(peer.WaitForReceived(1, 10s));  // the first poll is under way
   const auto start = std::chrono::steady_clock::now();

@@ -10,6 +10,7 @@
 #include "controllers/modbus/ModbusClient.h"
 #include "platform/SerialPortSetup.h"
 #include "support/InstantClock.h"
+#include "support/PacedLine.h"
 #include "support/WatlowPeer.h"
 
 namespace kelvora::controllers::modbus {
@@ -25,7 +26,7 @@ class ModbusClientTest : public ::testing::Test {
     ASSERT_TRUE(peer.ok()) << peer.error();
     platform::PortSettings settings;
     settings.device = peer.path();
-    line = platform::OpenConfiguredPort(settings);
+    line = std::make_unique<test::PacedLine>(platform::OpenConfiguredPort(settings), peer.pace());
     ASSERT_TRUE(line->IsOpen());
   }
 

@@ -464,6 +464,11 @@ TEST(CommLog, StartsAnewOnlyWhenEnabled) {
   text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
   std::fclose(f);
   EXPECT_EQ(text, ">>\r\n10 20 \r\n<<\r\nab \r\n");
+
+  // The log's folder (a fresh state folder) is made when it is missing.
+  const auto state = folder.path() / "state" / "kelvora";
+  EXPECT_NE(CommLog::OpenIfEnabled(platform::IniFile(folder.ini()), state), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(state / "debug.txt"));
 }
 
 }  // namespace

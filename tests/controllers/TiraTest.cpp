@@ -19,12 +19,7 @@ using Request = WatlowPeer::Request;
 
 class TiraTest : public ::testing::Test {
  protected:
-  explicit TiraTest(const std::string& extraIni = "") : rig_(extraIni, {17}) {
-    // Short read time-outs: a silent controller costs milliseconds, not seconds.
-    rig_.context.openLine = [](const platform::PortSettings& settings) {
-      return std::make_unique<QuickLine>(platform::OpenConfiguredPort(settings));
-    };
-  }
+  explicit TiraTest(const std::string& extraIni = "") : rig_(extraIni, {17}) {}
 
   void SetUp() override {
     ASSERT_TRUE(rig_.peer.ok()) << rig_.peer.error();

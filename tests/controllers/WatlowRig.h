@@ -1,6 +1,7 @@
 #pragma once
 // A Watlow driver under test, on a pseudo-terminal with the libmodbus F4 peer at the
-// other end, its settings in a scratch chamber.ini and its pacing on an instant clock.
+// other end, its settings in a scratch chamber.ini, its pacing on an instant clock and
+// its line read at the peer's pace.
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -10,7 +11,9 @@
 
 #include "TestFolder.h"
 #include "controllers/SerialController.h"
+#include "platform/SerialPortSetup.h"
 #include "support/InstantClock.h"
+#include "support/PacedLine.h"
 #include "support/WatlowPeer.h"
 
 namespace kelvora::test {
@@ -22,6 +25,11 @@ struct WatlowRig {
     context.iniFile = folder.ini();
     context.programFolder = folder.path();
     context.clock = &clock;
+    // Reads at the peer's pace: a silent controller costs no time-out, and a busy
+    // machine cannot make an answered read time out.
+    context.openLine = [this](const platform::PortSettings& settings) {
+      return std::make_unique<PacedLine>(platform::OpenConfiguredPort(settings), peer.pace());
+    };
   }
 
   // Configured and with its port open, as the worker leaves it before the first poll.

@@ -85,6 +85,9 @@ TEST(WatlowWorker, FollowsARampPollByPoll) {
 // on the line runs out, the rest of the poll sends nothing.
 TEST(WatlowWorker, StopDuringASilentPollSendsNothingMore) {
   WatlowRig rig("Controller Type=2\n");
+  // The driver's own read time-outs: the silent poll lasts seconds, so the stop comes
+  // while it is on the line.
+  rig.context.openLine = nullptr;
   platform::QueueDispatcher dispatcher;
   rig.context.dispatcher = &dispatcher;
   DriverHost host(rig.context);

@@ -500,8 +500,13 @@ TEST_F(DaqSystemTest, LogAppendsOneLinePerCallOnlyWhileLoggingIsOn) {
 )");
   EXPECT_TRUE(std::regex_match(LogText(), line)) << LogText();
 
-  // A log that cannot be written costs nothing but the line.
-  daq->SetLogPath((folder / "no such folder" / "NIcDaq.txt").string());
+  // A log's folder (a fresh state folder) is made by its first line.
+  daq->SetLogPath((folder / "state" / "kelvora" / "NIcDaq.txt").string());
+  daq->Log("Reset", "made");
+  EXPECT_NE(kelvora::test::ReadBytes(folder / "state" / "kelvora" / "NIcDaq.txt").find(":made"), std::string::npos);
+
+  // A log that cannot be written (its folder would be inside a file) costs nothing but the line.
+  daq->SetLogPath((folder / "NIcDaq.txt" / "NIcDaq.txt").string());
   daq->Log("Reset", "lost");
   daq->SetLogPath("");
   daq->Log("Reset", "lost");

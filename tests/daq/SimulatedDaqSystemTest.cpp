@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numeric>
+#include <vector>
 
 #include "daq/BackendChoice.h"
 #include "daq/DaqSystem.h"
@@ -61,6 +63,95 @@ TEST(SimulatedDaqSystem, ReadsEveryKindOfInputAndDrivesTheOutput) {
   EXPECT_EQ(daq.SetDCOutput(1.5), 1);
   EXPECT_EQ(simulated->LastOutput("SimDAQ1/ao0"), 1.5);
   EXPECT_GE(daq.vibrationCounters().received, 2);
+}
+
+// A dry run's device in lock step with a virtual clock: no thread of its own, so the
+// caller that moves the clock decides exactly when each block and reading is there.
+class LockStepDevice {
+ public:
+  LockStepDevice(platform::VirtualClock& clock, const std::string& spectrum, unsigned seed) : clock_(clock) {
+    SimulatedWorld world;
+    world.clock = &clock;
+    world.lockStep = true;
+    world.seed = seed;
+    world.vibrationSpectrum = spectrum;
+    world.airTemperature = [] { return 30.0; };
+    std::string notice;
+    daq_ = std::make_unique<DaqSystem>(MakeDaqBackend({"simulated", ""}, world, notice), (folder_ / "log").string());
+    EXPECT_TRUE(daq_->inLockStep());
+    daq_->SetVibrationDevice(0, "SimDAQ1");
+    daq_->SetTemperatureDevice("SimDAQ2");
+    daq_->SetVibrationRequest(10240.0, 1024);   // a block every 100 ms
+    daq_->RequestConfigure();
+  }
+
+  DaqSystem& daq() { return *daq_; }
+  void Serve() { daq_->Serve(clock_.Monotonic()); }
+  // Moves the clock, serves the device, and takes the newest block if one came.
+  int AdvanceAndRead(milliseconds step) {
+    clock_.Advance(step);
+    Serve();
+    return daq_->GetVibration(dest_, 0, kVibrationChannels);
+  }
+  const std::vector<float>& channel(int c) const { return channels_[static_cast<std::size_t>(c)]; }
+
+ private:
+  platform::VirtualClock& clock_;
+  kelvora::test::TempFolder folder_;
+  std::unique_ptr<DaqSystem> daq_;
+  std::vector<std::vector<float>> channels_{kVibrationChannels, std::vector<float>(1024)};
+  std::vector<std::span<float>> dest_{channels_.begin(), channels_.end()};
+};
+
+TEST(SimulatedDaqSystem, InLockStepEveryBlockComesExactlyAtItsTimeAndTheNewestIsTaken) {
+  platform::VirtualClock clock;
+  LockStepDevice device(clock, "sine 100", 1);
+  EXPECT_FALSE(device.daq().configured()) << "nothing happens without the caller";
+  device.Serve();
+  EXPECT_TRUE(device.daq().configured());
+
+  EXPECT_EQ(device.AdvanceAndRead(milliseconds(99)), 0) << "a block before its last sample";
+  EXPECT_EQ(device.AdvanceAndRead(milliseconds(1)), 1);
+  EXPECT_EQ(device.AdvanceAndRead(milliseconds(0)), 0) << "each block is handed over once";
+  // Three blocks' time at once: all three are received, the newest is the one read.
+  EXPECT_EQ(device.AdvanceAndRead(milliseconds(350)), 1);
+  EXPECT_EQ(device.daq().vibrationCounters().received, 4);
+  EXPECT_EQ(device.daq().vibrationCounters().read, 2);
+  EXPECT_EQ(device.daq().vibrationCounters().missed, 0);
+
+  // The same block read by a device that took every block on the way: the sine is a
+  // function of the sample's number, so the samples must be those of block 4.
+  platform::VirtualClock clock2;
+  LockStepDevice everyBlock(clock2, "sine 100", 1);
+  everyBlock.Serve();
+  for (int b = 1; b <= 4; ++b) ASSERT_EQ(everyBlock.AdvanceAndRead(milliseconds(100)), 1) << b;
+  EXPECT_EQ(device.channel(2), everyBlock.channel(2));
+
+  // Thermocouples: two samples at 0.98 per second, so the first pair after 2.04 s.
+  std::vector<float> temperatures(kTemperatureChannels, -1.0f);
+  clock.Advance(milliseconds(1590));   // 2040 ms
+  device.Serve();
+  EXPECT_EQ(device.daq().GetTemperature(temperatures, 0, kTemperatureChannels), 0);
+  clock.Advance(milliseconds(10));
+  device.Serve();
+  ASSERT_EQ(device.daq().GetTemperature(temperatures, 0, kTemperatureChannels), 1);
+  for (float t : temperatures) EXPECT_NEAR(t, 30.0, 0.3);
+}
+
+TEST(SimulatedDaqSystem, InLockStepTheSameSeedGivesTheSameSamples) {
+  const auto blocks = [](unsigned seed) {
+    platform::VirtualClock clock;
+    LockStepDevice device(clock, "random", seed);
+    device.Serve();
+    std::vector<float> all;
+    for (milliseconds step : {milliseconds(100), milliseconds(250), milliseconds(700), milliseconds(100)}) {
+      EXPECT_EQ(device.AdvanceAndRead(step), 1);
+      all.insert(all.end(), device.channel(1).begin(), device.channel(1).end());
+    }
+    return all;
+  };
+  EXPECT_EQ(blocks(7), blocks(7));
+  EXPECT_NE(blocks(7), blocks(8));
 }
 
 }  // namespace

@@ -159,5 +159,19 @@ TEST_F(CreateReportTest, ShippedTemplatesExpandWithoutErrors) {
   EXPECT_EQ(test::ReadBytes(mine), "mine");
 }
 
+TEST(ShippedTemplates, EveryShippedFileIsCopiedAndMissingOnesAreReported) {
+  test::TempFolder shipped, data;
+  test::WriteBytes(shipped / "Oven.rtf", "{\\rtf1 oven}");
+  test::WriteBytes(shipped / "Status.txt", "[PARAM:Time]");
+  std::filesystem::create_directories(shipped / "not a template");
+  ASSERT_TRUE(InstallReportTemplates(data.WithSlash(), shipped.path()));
+  const std::string folder = ChamberTemplateFolder(data.WithSlash());
+  EXPECT_EQ(test::ReadBytes(folder + "Oven.rtf"), "{\\rtf1 oven}");
+  EXPECT_EQ(test::ReadBytes(folder + "Status.txt"), "[PARAM:Time]");
+  EXPECT_FALSE(std::filesystem::exists(folder + "not a template"));
+  // A program whose shipped files are gone says so instead of leaving an empty folder unexplained.
+  EXPECT_FALSE(InstallReportTemplates(test::TempFolder().WithSlash(), shipped / "gone"));
+}
+
 }  // namespace
 }  // namespace kelvora::output

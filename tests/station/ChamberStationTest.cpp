@@ -60,14 +60,14 @@ struct Machine {
     EXPECT_TRUE(doc.SaveProfileFile(profile));
   }
 
-  StationContext Context(platform::Clock& clock, platform::Dispatcher& dispatcher, bool inlinePolls) {
+  StationContext Context(platform::Clock& clock, platform::Dispatcher& dispatcher, bool lockStep) {
     StationContext c;
     c.folders = folders;
     c.prompt = &prompt;
     c.clock = &clock;
     c.dispatcher = &dispatcher;
     c.randomSeed = 11;
-    c.inlineSimulatedPolls = inlinePolls;
+    c.lockStep = lockStep;
     return c;
   }
 

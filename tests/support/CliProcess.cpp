@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/TempFolder.h"
 
@@ -32,7 +33,17 @@ CliChild StartProgram(const std::vector<std::string>& argv, const std::filesyste
   posix_spawn_file_actions_addopen(&actions, 2, child.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> extra = extraEnvironment;
   std::vector<char*> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
+  // An extra entry replaces the inherited one of that name (getenv finds the first).
+  auto overridden = [&](const char* entry) {
+    for (const auto& e : extra) {
+      const auto name = e.substr(0, e.find('=') + 1);
+      if (std::strncmp(entry, name.c_str(), name.size()) == 0) return true;
+    }
+    return false;
+  };
+  for (char** e = environ; *e; ++e) {
+    if (!overridden(*e)) env.push_back(*e);
+  }
   for (auto& e : extra) env.push_back(e.data());
   env.push_back(nullptr);
   if (posix_spawnp(&child.pid, raw[0], &actions, nullptr, raw.data(), env.data()) != 0) child.pid = -1;
@@ -44,7 +55,9 @@ CliChild StartCli(const std::string& cli, const std::filesystem::path& data, con
                   const std::vector<std::string>& args) {
   std::vector<std::string> argv = {cli, "--data-path", data.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return StartProgram(argv, root, {"KELVORA_CONFIG_HOME=" + (root / "config").string()});
+  // Logs go to the scratch folder's state folder, never the user's.
+  return StartProgram(argv, root, {"KELVORA_CONFIG_HOME=" + (root / "config").string(),
+                                   "XDG_STATE_HOME=" + (root / "state").string()});
 }
 
 CliOutcome FinishCli(const CliChild& child) {

@@ -25,7 +25,10 @@ std::optional<std::string> ReplyTable::Answer(const std::string& command) const 
 }
 
 ScriptedPeer::ScriptedPeer(int masterFd, Responder responder)
-    : fd_(masterFd), responder_(std::move(responder)), thread_([this] { Run(); }) {}
+    : fd_(masterFd), responder_(std::move(responder)) {
+  pace_.SetSender([this](std::string_view bytes) { Send(bytes); });
+  thread_ = std::thread([this] { Run(); });
+}
 
 ScriptedPeer::~ScriptedPeer() {
   stop_ = true;
@@ -82,6 +85,7 @@ void ScriptedPeer::Run() {
       Handle(command, c);
       command.clear();
     }
+    pace_.Consumed(static_cast<std::size_t>(got));
   }
 }
 
@@ -125,8 +129,12 @@ void ScriptedPeer::Handle(const std::string& command, char terminator) {
     case Fault::Split: {
       const std::size_t half = reply->size() / 2;
       Send(std::string_view(*reply).substr(0, half));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      Send(std::string_view(*reply).substr(half));
+      if (pace_.Attached()) {
+        pace_.Hold(reply->substr(half));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Send(std::string_view(*reply).substr(half));
+      }
       break;
     }
   }
@@ -136,6 +144,7 @@ void ScriptedPeer::Send(std::string_view bytes) {
   while (!bytes.empty() && !stop_) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
+      pace_.Sent(static_cast<std::size_t>(n));
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
       return;

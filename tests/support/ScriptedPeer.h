@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LinePace.h"
+
 namespace kelvora::test {
 
 // Answers a command (given without its terminator); nothing means no answer at all.
@@ -50,7 +52,8 @@ class ScriptedPeer {
     Unterminated,  // the reply without its CR / LF
     OverLong,      // 1000 bytes of text without a line end instead of the reply
     Garbage,       // a line of junk bytes instead of the reply
-    Split,         // the reply in two halves, 200 ms apart
+    Split,         // the reply in two halves, the second after the driver stopped waiting
+                   // (on a line without a PacedLine: 200 ms later)
   };
 
   ScriptedPeer(int masterFd, Responder responder);
@@ -69,6 +72,8 @@ class ScriptedPeer {
   int CountOf(std::string_view command) const;
   // Waits until at least `count` commands have arrived.
   bool WaitForReceived(std::size_t count, std::chrono::milliseconds timeout) const;
+  // For a PacedLine on the driver's side.
+  LinePace& pace() { return pace_; }
 
  private:
   struct PendingFault {
@@ -87,6 +92,7 @@ class ScriptedPeer {
   mutable std::condition_variable received_cv_;
   std::vector<std::string> received_;
   std::vector<PendingFault> faults_;
+  LinePace pace_;
   std::thread thread_;
 };
 

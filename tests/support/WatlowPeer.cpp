@@ -67,6 +67,7 @@ WatlowPeer::WatlowPeer(std::initializer_list<int> slaves) {
     return;
   }
   modbus_set_socket(ctx_, pty_.masterFd());
+  pace_.SetSender([this](std::string_view bytes) { SendRaw(bytes); });
   for (int slave : slaves) {
     modbus_mapping_t* mapping = modbus_mapping_new(0, 0, kRegisterCount, 0);
     if (mapping == nullptr) {
@@ -135,6 +136,7 @@ void WatlowPeer::Serve() {
     std::string bytes = pty_.Read(512, std::chrono::milliseconds(20), std::chrono::milliseconds(0));
     if (bytes.empty()) {
       // A frame cut short stays incomplete: a real controller discards it after the gap.
+      pace_.Consumed(buffer.size());
       buffer.clear();
       continue;
     }
@@ -144,6 +146,7 @@ void WatlowPeer::Serve() {
       if (length == 0 || buffer.size() < length) break;
       Handle(buffer.substr(0, length));
       buffer.erase(0, length);
+      pace_.Consumed(length);
     }
   }
 }
@@ -196,12 +199,12 @@ void WatlowPeer::Handle(const std::string& text) {
   std::unique_lock lock(mutex_);
   modbus_set_slave(ctx_, slave);
   if (fault == Fault::None) {
-    modbus_reply(ctx_, frame.data(), static_cast<int>(frame.size()), mappings_[slave]);
+    Sent(modbus_reply(ctx_, frame.data(), static_cast<int>(frame.size()), mappings_[slave]));
     HoldSecondLoopSetPoint(slave);
     return;
   }
   if (fault == Fault::Exception) {
-    modbus_reply_exception(ctx_, frame.data(), MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+    Sent(modbus_reply_exception(ctx_, frame.data(), MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE));
     return;
   }
   std::string broken = RightReply(frame);
@@ -216,16 +219,17 @@ void WatlowPeer::Handle(const std::string& text) {
     AppendCrc(broken);
   }
   SendRaw(broken);
-  if (goodReplyAfter.count() >= 0) {
+  if (goodReplyAfter.count() >= 0 && !pace_.Attached()) {
     lock.unlock();
     std::this_thread::sleep_for(goodReplyAfter);
     lock.lock();
-    modbus_reply(ctx_, frame.data(), static_cast<int>(frame.size()), mappings_[slave]);
+    Sent(modbus_reply(ctx_, frame.data(), static_cast<int>(frame.size()), mappings_[slave]));
   } else {
-    // The write itself arrived intact; only its answer is spoilt.
+    // The write itself arrived intact; only its answer is spoilt (or late).
     for (const Write& w : received) {
       if (w.reg < kRegisterCount) mappings_[slave]->tab_registers[w.reg] = static_cast<std::uint16_t>(w.value);
     }
+    if (goodReplyAfter.count() >= 0) pace_.Hold(RightReply(frame));
   }
   HoldSecondLoopSetPoint(slave);
 }
@@ -258,6 +262,12 @@ std::string WatlowPeer::RightReply(const std::vector<std::uint8_t>& request) {
   return reply;
 }
 
-void WatlowPeer::SendRaw(std::string bytes) { pty_.Write(bytes); }
+void WatlowPeer::SendRaw(std::string_view bytes) {
+  if (pty_.Write(bytes)) pace_.Sent(bytes.size());
+}
+
+void WatlowPeer::Sent(int replyBytes) {
+  if (replyBytes > 0) pace_.Sent(static_cast<std::size_t>(replyBytes));
+}
 
 }  // namespace kelvora::test

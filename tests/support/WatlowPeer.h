@@ -10,9 +10,11 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "support/LinePace.h"
 #include "support/Pty.h"
 
 struct _modbus;
@@ -73,6 +75,8 @@ class WatlowPeer {
                    int onlyRegister = -1);
   // Silent for every request until switched back.
   void SetSilent(bool silent) { silent_ = silent; }
+  // For a PacedLine on the driver's side.
+  LinePace& pace() { return pace_; }
 
   void Stop();
 
@@ -81,7 +85,8 @@ class WatlowPeer {
   std::size_t FrameLength(const std::string& buffer) const;
   void Handle(const std::string& frame);
   std::string RightReply(const std::vector<std::uint8_t>& request);
-  void SendRaw(std::string bytes);
+  void SendRaw(std::string_view bytes);
+  void Sent(int replyBytes);
   void HoldSecondLoopSetPoint(int slave);
 
   PtyPair pty_;
@@ -97,6 +102,7 @@ class WatlowPeer {
   std::chrono::milliseconds goodReplyAfter_{-1};
   std::atomic<bool> silent_{false};
   std::atomic<bool> stop_{false};
+  LinePace pace_;
   std::thread thread_;
 };
 

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -55,6 +56,7 @@
 #include "ui/dialogs/CControllerPid.h"
 #include "ui/graphs/GraphLayout.h"
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolBar>
 #include "ui/graphs/ChamberGraph.h"
 #include "ui/graphs/CursorWindow.h"
@@ -723,6 +725,22 @@ TEST_F(MainWindow, TheActiveGraphPrintsToAFileAndCopiesAsPictureAndText) {
   ASSERT_TRUE(SavePrintOrientation(app->machine(), QPageLayout::Landscape));
   EXPECT_EQ(app->machine().GetNumber("Printer", "Orientation"), 2u);
   EXPECT_EQ(LoadPrintOrientation(app->machine()), QPageLayout::Landscape);
+}
+
+TEST_F(MainWindow, AboutNamesTheVersionTheProgramWasBuiltFrom) {
+  Start();
+  const QString kept = QCoreApplication::applicationVersion();
+  QCoreApplication::setApplicationVersion("1.2+5.g0123abcd89");
+  QString text;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    box->accept();
+  });
+  frame->command(Command::About)->trigger();
+  QCoreApplication::setApplicationVersion(kept);
+  EXPECT_NE(text.indexOf("Version 1.2+5.g0123abcd89"), -1) << text.toStdString();
 }
 
 TEST_F(MainWindow, PrintOptionsKeepTheOrientationChosenInItsDialog) {
